@@ -1,0 +1,53 @@
+#include "qt/look.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QStyleFactory>
+
+namespace normodoc {
+
+void applyApplicationLook(QApplication& app) {
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(style);
+    QPalette p;
+    const QColor grey(192, 192, 192);
+    p.setColor(QPalette::Window, grey);
+    p.setColor(QPalette::Button, grey);
+    p.setColor(QPalette::WindowText, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Light, Qt::white);
+    p.setColor(QPalette::Midlight, QColor(223, 223, 223));
+    p.setColor(QPalette::Mid, QColor(160, 160, 160));
+    p.setColor(QPalette::Dark, QColor(128, 128, 128));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    app.setPalette(p);
+    app.setFont(designFont(false));
+}
+
+QFont designFont(bool bold) {
+    static const bool haveSansSerif =
+        QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    if (haveSansSerif) {
+        font.setFamily(QStringLiteral("MS Sans Serif"));
+        font.setPointSizeF(8.25);
+    } else {
+        font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+        font.setPixelSize(11);
+    }
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(bold);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+}  // namespace normodoc

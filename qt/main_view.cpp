@@ -1,0 +1,490 @@
+#include "qt/main_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "qt/look.h"
+#include "qt/widgets.h"
+
+// The pictures are compiled into this static library; a static library's resources
+// must be registered by name before first use.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+namespace normodoc {
+
+int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+namespace {
+
+// Sets the flag for the duration of a scope and restores what it was.
+class SyncGuard {
+public:
+    explicit SyncGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+    ~SyncGuard() { flag_ = saved_; }
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+Qt::Alignment toQtAlignment(Align align) {
+    switch (align) {
+        case Align::Center:
+            return Qt::AlignHCenter;
+        case Align::Right:
+            return Qt::AlignRight;
+        case Align::Left:
+            break;
+    }
+    return Qt::AlignLeft;
+}
+
+// The character code of a key as the handlers see it; 0 for keys without one.
+int characterCode(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return MainForm::EnterKey;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 0;  // moves the focus; no character
+        default:
+            break;
+    }
+    const QString text = key.text();
+    return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+
+int mouseButtonCode(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+QPalette controlPalette(const ControlLayout& layout, const QPalette& base) {
+    QPalette p = base;
+    const QColor text = layout.textColour ? toQColor(*layout.textColour) : QColor(Qt::black);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::ButtonText, text);
+    const QColor grey = toQColor(colours::grey);
+    switch (layout.back) {
+        case Back::Grey:
+            p.setColor(QPalette::Window, grey);
+            p.setColor(QPalette::Base, grey);
+            break;
+        case Back::Window:
+            p.setColor(QPalette::Base, Qt::white);
+            break;
+        case Back::Button:
+            p.setColor(QPalette::Button, grey);
+            break;
+    }
+    return p;
+}
+
+}  // namespace
+
+MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+    initResources();
+    SyncGuard guard(syncing_);
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(toQString(form.caption()));
+    setWindowIcon(QIcon(QStringLiteral(":/images/normodoc.ico")));
+    setFixedSize(twipsToPixels(form.width()), twipsToPixels(form.height()));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, toQColor(colours::grey));
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    for (Control* control : form.controls()) {
+        QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : this;
+        QWidget* widget = createWidget(*control, parentWidget);
+        widgets_[control] = widget;
+        controls_.insert(widget, control);
+        applyAll(*control);
+        connectInput(*control, widget);
+    }
+    applyStacking();
+    applyTabOrder();
+    windowMoved();
+
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] { form_.userHelpKey(); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    form.setObserver(this);
+}
+
+MainView::~MainView() {
+    if (form_.observer() == this) form_.setObserver(nullptr);
+}
+
+QWidget* MainView::widgetFor(const Control& control) const {
+    auto it = widgets_.find(&control);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+Control* MainView::controlFor(const QWidget* widget) const {
+    for (const QWidget* w = widget; w != nullptr && w != this; w = w->parentWidget()) {
+        if (Control* c = controls_.value(w, nullptr)) return c;
+    }
+    return nullptr;
+}
+
+QWidget* MainView::createWidget(Control& control, QWidget* parent) {
+    const ControlLayout& layout = control.layout();
+    QWidget* widget = nullptr;
+    switch (control.kind()) {
+        case ControlKind::Frame:
+            widget = new FrameWidget(parent);
+            break;
+        case ControlKind::Label:
+            widget = new LabelWidget(parent, toQtAlignment(layout.align), layout.border);
+            break;
+        case ControlKind::TextBox:
+            if (layout.multi) {
+                auto* edit = new QPlainTextEdit(parent);
+                edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+                edit->setTabChangesFocus(true);
+                edit->document()->setDocumentMargin(1);
+                widget = edit;
+            } else {
+                widget = new QLineEdit(parent);
+            }
+            break;
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(parent);
+            // The model decides what is highlighted in a multiple-selection list;
+            // the toolkit's own toggling would let the two drift apart.
+            list->setSelectionMode(layout.multi ? QAbstractItemView::NoSelection
+                                                : QAbstractItemView::SingleSelection);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setUniformItemSizes(true);
+            widget = list;
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setMaxVisibleItems(9);
+            widget = combo;
+            break;
+        }
+        case ControlKind::OptionButton:
+            widget = new QRadioButton(parent);
+            break;
+        case ControlKind::CommandButton:
+            widget = new QPushButton(parent);
+            break;
+        case ControlKind::PictureBox:
+            widget = new PictureWidget(parent, QImage(QStringLiteral(":/images/background.bmp")));
+            break;
+        case ControlKind::DataControl:
+            widget = new NavigatorWidget(parent);
+            break;
+    }
+    widget->setObjectName(toQString(control.name()));
+    widget->setFont(designFont(layout.bold));
+    widget->setPalette(controlPalette(layout, widget->palette()));
+    widget->setAutoFillBackground(true);
+    widget->setFocusPolicy(control.takesFocus() ? Qt::StrongFocus : Qt::NoFocus);
+    return widget;
+}
+
+void MainView::connectInput(Control& control, QWidget* widget) {
+    switch (control.kind()) {
+        case ControlKind::OptionButton: {
+            auto* button = static_cast<QRadioButton*>(widget);
+            auto& option = static_cast<OptionButton&>(control);
+            connect(button, &QRadioButton::clicked, this, [this, &option, button] {
+                if (syncing_) return;
+                form_.userSelect(option);
+                SyncGuard guard(syncing_);
+                button->setChecked(option.value());
+            });
+            break;
+        }
+        case ControlKind::CommandButton: {
+            auto& command = static_cast<CommandButton&>(control);
+            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, [this, &command] {
+                if (!syncing_) form_.userClick(command);
+            });
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = static_cast<QComboBox*>(widget);
+            auto& box = static_cast<ComboBox&>(control);
+            connect(combo, &QComboBox::editTextChanged, this, [this, &box](const QString& text) {
+                if (!syncing_ && text.toStdString() != box.text()) form_.userEdit(box, text.toStdString());
+            });
+            connect(combo, &QComboBox::activated, this, [this, &box](int index) {
+                if (!syncing_) form_.userChoose(box, index);
+            });
+            break;
+        }
+        case ControlKind::TextBox:
+            if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+                connect(line, &QLineEdit::textEdited, this, [this, &control](const QString& text) {
+                    if (!syncing_) form_.userEdit(control, text.toStdString());
+                });
+            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+                connect(edit, &QPlainTextEdit::textChanged, this, [this, &control, edit] {
+                    if (!syncing_) form_.userEdit(control, edit->toPlainText().toStdString());
+                });
+            }
+            break;
+        case ControlKind::ListBox: {
+            auto* list = static_cast<QListWidget*>(widget);
+            auto& box = static_cast<ListBox&>(control);
+            if (box.multiSelect()) {
+                list->viewport()->installEventFilter(this);
+            } else {
+                // Delivered after the list has finished its own handling of the
+                // press or key, since the handler may empty the list.
+                connect(list, &QListWidget::itemSelectionChanged, this, [this, &box, list] {
+                    if (syncing_) return;
+                    const auto rows = list->selectionModel()->selectedRows();
+                    if (rows.isEmpty()) return;
+                    const int row = rows.first().row();
+                    QTimer::singleShot(0, this, [this, &box, row] { form_.userSelectLine(box, row); });
+                });
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    if (form_.handles(control, Event::KeyPress)) widget->installEventFilter(this);
+}
+
+bool MainView::eventFilter(QObject* watched, QEvent* event) {
+    if (syncing_) return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        Control* control = controls_.value(widget, nullptr);
+        if (control != nullptr) {
+            const int code = characterCode(*static_cast<QKeyEvent*>(event));
+            // The key also goes on to the widget's own handling.
+            if (code != 0) form_.userKeyPress(*control, code);
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        auto* list = widget ? qobject_cast<QListWidget*>(widget->parentWidget()) : nullptr;
+        Control* control = list ? controls_.value(list, nullptr) : nullptr;
+        if (control == nullptr || control->kind() != ControlKind::ListBox) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint pos = mouse->position().toPoint();
+        const QModelIndex index = list->indexAt(pos);
+        list->setFocus(Qt::MouseFocusReason);
+        form_.userMouseDown(static_cast<ListBox&>(*control), index.isValid() ? index.row() : -1,
+                            mouseButtonCode(mouse->button()), shiftCode(mouse->modifiers()),
+                            static_cast<float>(pos.x() * kTwipsPerPixel),
+                            static_cast<float>(pos.y() * kTwipsPerPixel));
+        return true;  // the model has decided the highlight
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (Control* focus = form_.focus()) focusMoved(focus);
+}
+
+void MainView::onFocusChanged(QWidget* now) {
+    if (syncing_ || now == nullptr) return;
+    if (Control* control = controlFor(now)) form_.userFocus(*control);
+}
+
+// ---- mirroring the model
+
+void MainView::applyAll(Control& control) {
+    QWidget* widget = widgetFor(control);
+    applyText(control, widget);
+    applyGeometry(control, widget);
+    applyItems(control, widget);
+    applySelection(control, widget);
+    widget->setVisible(control.visible());
+}
+
+void MainView::controlChanged(Control& control, Property property) {
+    QWidget* widget = widgetFor(control);
+    if (widget == nullptr) return;
+    SyncGuard guard(syncing_);
+    switch (property) {
+        case Property::Text:
+            applyText(control, widget);
+            break;
+        case Property::Visible:
+            widget->setVisible(control.visible());
+            break;
+        case Property::Geometry:
+            applyGeometry(control, widget);
+            break;
+        case Property::Items:
+            applyItems(control, widget);
+            applySelection(control, widget);
+            break;
+        case Property::Selection:
+            applySelection(control, widget);
+            break;
+    }
+}
+
+void MainView::windowMoved() {
+    move(twipsToPixels(form_.left()), twipsToPixels(form_.top()));
+}
+
+void MainView::focusMoved(Control* focus) {
+    if (focus == nullptr) return;
+    SyncGuard guard(syncing_);
+    if (QWidget* widget = widgetFor(*focus)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+void MainView::applyText(Control& control, QWidget* widget) {
+    const QString text = toQString(control.text());
+    switch (control.kind()) {
+        case ControlKind::Frame:
+            static_cast<FrameWidget*>(widget)->setCaption(text);
+            break;
+        case ControlKind::Label:
+            static_cast<LabelWidget*>(widget)->setText(text);
+            break;
+        case ControlKind::TextBox:
+            if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+                if (line->text() != text) line->setText(text);
+            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+                if (edit->toPlainText() != text) edit->setPlainText(text);
+            }
+            break;
+        case ControlKind::ComboBox: {
+            auto* combo = static_cast<QComboBox*>(widget);
+            if (combo->currentText() != text) combo->setEditText(text);
+            break;
+        }
+        case ControlKind::OptionButton:
+        case ControlKind::CommandButton:
+            static_cast<QAbstractButton*>(widget)->setText(text);
+            break;
+        case ControlKind::DataControl:
+            static_cast<NavigatorWidget*>(widget)->setCaption(text);
+            break;
+        case ControlKind::ListBox:
+        case ControlKind::PictureBox:
+            break;
+    }
+}
+
+void MainView::applyGeometry(Control& control, QWidget* widget) {
+    widget->setGeometry(twipsToPixels(control.left()), twipsToPixels(control.top()),
+                        twipsToPixels(control.width()), twipsToPixels(control.height()));
+}
+
+void MainView::applyItems(Control& control, QWidget* widget) {
+    if (control.kind() == ControlKind::ListBox) {
+        auto* list = static_cast<QListWidget*>(widget);
+        list->clear();
+        for (const std::string& line : static_cast<ListBox&>(control).items()) {
+            list->addItem(toQString(line));
+        }
+    } else if (control.kind() == ControlKind::ComboBox) {
+        auto* combo = static_cast<QComboBox*>(widget);
+        combo->clear();
+        for (const std::string& line : static_cast<ComboBox&>(control).items()) {
+            combo->addItem(toQString(line));
+        }
+    }
+}
+
+void MainView::applySelection(Control& control, QWidget* widget) {
+    switch (control.kind()) {
+        case ControlKind::OptionButton:
+            static_cast<QRadioButton*>(widget)->setChecked(
+                static_cast<OptionButton&>(control).value());
+            break;
+        case ControlKind::ListBox: {
+            auto* list = static_cast<QListWidget*>(widget);
+            auto& box = static_cast<ListBox&>(control);
+            // Straight to the selection model: the list's own setters refuse to
+            // highlight while the user may not select.
+            QItemSelectionModel* selection = list->selectionModel();
+            for (int i = 0; i < list->count(); ++i) {
+                selection->select(list->model()->index(i, 0),
+                                  box.selected(i) ? QItemSelectionModel::Select
+                                                  : QItemSelectionModel::Deselect);
+            }
+            if (box.listIndex() >= 0) {
+                list->setCurrentRow(box.listIndex(), QItemSelectionModel::NoUpdate);
+            }
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = static_cast<QComboBox*>(widget);
+            auto& box = static_cast<ComboBox&>(control);
+            combo->setCurrentIndex(box.listIndex());
+            if (combo->currentText() != toQString(box.text())) combo->setEditText(toQString(box.text()));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MainView::applyStacking() {
+    // Among siblings the first listed lies on top: raise from the last to the first.
+    std::vector<const Control*> topLevel;
+    for (const Control* control : form_.controls()) {
+        if (control->parent() == nullptr) topLevel.push_back(control);
+        const auto& children = control->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) widgetFor(**it)->raise();
+    }
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) widgetFor(**it)->raise();
+}
+
+void MainView::applyTabOrder() {
+    std::vector<const Control*> order;
+    for (const Control* control : form_.controls()) {
+        if (control->takesFocus() && control->layout().tabIndex >= 0) order.push_back(control);
+    }
+    std::sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
+        return a->layout().tabIndex < b->layout().tabIndex;
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(widgetFor(*order[i - 1]), widgetFor(*order[i]));
+    }
+}
+
+}  // namespace normodoc

@@ -1,0 +1,57 @@
+// The Qt view of MainForm: one widget per control, built from the control tree and
+// its layout, kept in step with every property change, and turning user input into
+// the model's events. It keeps no state of its own that a handler reads.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <unordered_map>
+
+#include "window/main_window.h"
+
+namespace normodoc {
+
+class MainView : public QWidget, public ControlObserver {
+public:
+    explicit MainView(MainForm& form, QWidget* parent = nullptr);
+    ~MainView() override;
+
+    MainForm& form() { return form_; }
+    QWidget* widgetFor(const Control& control) const;
+    // The control a widget (or one of its inner parts) stands for, or null.
+    Control* controlFor(const QWidget* widget) const;
+
+    // ControlObserver
+    void controlChanged(Control& control, Property property) override;
+    void windowMoved() override;
+    void focusMoved(Control* focus) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* createWidget(Control& control, QWidget* parent);
+    void connectInput(Control& control, QWidget* widget);
+    void applyAll(Control& control);
+    void applyText(Control& control, QWidget* widget);
+    void applyGeometry(Control& control, QWidget* widget);
+    void applyItems(Control& control, QWidget* widget);
+    void applySelection(Control& control, QWidget* widget);
+    void applyStacking();
+    void applyTabOrder();
+    void onFocusChanged(QWidget* now);
+
+    MainForm& form_;
+    std::unordered_map<const Control*, QWidget*> widgets_;
+    QHash<const QWidget*, Control*> controls_;
+    // True while the view writes model state into widgets: the widgets' own
+    // signals are not user input then.
+    bool syncing_ = false;
+};
+
+// Whole pixels for twips at the design scale.
+int twipsToPixels(double twips);
+
+}  // namespace normodoc

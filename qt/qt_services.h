@@ -1,0 +1,32 @@
+// Qt implementations of the message box, the screen and quitting, and where the
+// program's data files are found.
+#pragma once
+
+#include <QDir>
+
+#include "platform/services.h"
+
+namespace normodoc {
+
+class QtMessageBox : public MessageBox {
+public:
+    void show(const std::string& text, const std::string& title, MessageIcon icon) override;
+};
+
+class QtScreen : public Screen {
+public:
+    double widthTwips() override;
+    double heightTwips() override;
+};
+
+class QtApplication : public Application {
+public:
+    void quit() override;
+};
+
+// The program's own data directory: the installed one where the program runs from
+// its installed place, otherwise the directory of the executable (a build tree).
+// Never the current directory.
+QDir programDataDir();
+
+}  // namespace normodoc

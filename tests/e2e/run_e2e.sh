@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Starts the real program in an X server of its own, clicks through the section
+# menu like a user and saves a screenshot of each state into SHOTS_DIR.
+# Usage: run_e2e.sh NORMODOC SHOTS_DIR
+set -euo pipefail
+exe=$(realpath "$1")
+shots=$2
+mkdir -p "$shots"
+
+convert=/usr/bin/convert
+[ -x "$convert" ] || convert=convert
+for tool in Xvfb xdotool import "$convert"; do
+    command -v "$tool" >/dev/null || { echo "end-to-end: $tool is missing"; exit 1; }
+done
+
+work=$(mktemp -d)
+app_pid=""
+xvfb_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nobody uses.
+for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
+"$exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+fail() { echo "end-to-end FAILED: $*"; cat "$work/app.log"; exit 1; }
+
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "the window did not appear"
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 632 ] && [ "$HEIGHT" = 453 ] || fail "window is ${WIDTH}x${HEIGHT}, not 632x453"
+# Centred on the 1024 x 768 screen: (1024 - 632) / 2 and (768 - 453) / 2 pixels.
+[ "$X" = 196 ] || fail "window left edge at $X, not 196"
+[ "$Y" -ge 157 ] && [ "$Y" -le 158 ] || fail "window top edge at $Y, not 157.5 rounded"
+wx=$X
+wy=$Y
+
+settle() { sleep 0.6; }
+shot() { import -window root -crop "632x453+$wx+$wy" +repage "$shots/$1.png"; }
+# The colour of one pixel of the window in a screenshot, as r,g,b.
+pixel() {
+    "$convert" "$shots/$1.png" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+# Clicks a section button: its top in pixels within the menu frame.
+click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; settle; }
+help_windows() { xdotool search --onlyvisible --name '^Справка: ' 2>/dev/null | wc -l; }
+
+settle
+shot start
+# The photograph shows through where the testing panel will lie.
+[ "$(pixel start 450 300)" != "192,192,192" ] || fail "no photograph on the start screen"
+
+click_menu 182  # Изучение документов и проверка знаний
+shot testing
+[ "$(pixel testing 450 300)" = "192,192,192" ] || fail "testing panel not shown"
+
+click_menu 164  # Ускоренный поиск документов
+shot search
+[ "$(pixel search 300 40)" = "192,192,192" ] || fail "search panel not shown"
+
+click_menu 116  # АЛСН и приборы безопасности
+[ "$(help_windows)" = 1 ] || fail "help viewer did not open"
+click_menu 182
+click_menu 116
+[ "$(help_windows)" = 1 ] || fail "a second help viewer opened"
+import -window root "$shots/help.png"
+kill -0 "$app_pid" || fail "program ended early"
+
+click_menu 202  # Выход из программы, with the viewer open
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the exit option"; fi
+wait "$app_pid" || fail "program exited with an error"
+app_pid=""
+echo "end-to-end passed; screenshots in $shots"

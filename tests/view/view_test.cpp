@@ -1,0 +1,225 @@
+// The real widgets built from the window model, on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include "qt/look.h"
+#include "qt/main_view.h"
+#include "qt/widgets.h"
+#include "support/fakes.h"
+
+namespace normodoc {
+namespace {
+
+using testing::Harness;
+
+struct ViewHarness {
+    Harness h;
+    MainView view{h.form};
+    ViewHarness() { h.form.Form_Load(); }
+    template <class W = QWidget>
+    W* widget(const char* name) {
+        return view.findChild<W*>(QString::fromLatin1(name));
+    }
+};
+
+QString expectedClass(ControlKind kind, bool multi) {
+    switch (kind) {
+        case ControlKind::Frame: return "normodoc::FrameWidget";
+        case ControlKind::Label: return "normodoc::LabelWidget";
+        case ControlKind::TextBox: return multi ? "QPlainTextEdit" : "QLineEdit";
+        case ControlKind::ListBox: return "QListWidget";
+        case ControlKind::ComboBox: return "QComboBox";
+        case ControlKind::OptionButton: return "QRadioButton";
+        case ControlKind::CommandButton: return "QPushButton";
+        case ControlKind::PictureBox: return "normodoc::PictureWidget";
+        case ControlKind::DataControl: return "normodoc::NavigatorWidget";
+    }
+    return {};
+}
+
+QString widgetText(QWidget* w) {
+    if (auto* f = dynamic_cast<FrameWidget*>(w)) return f->caption();
+    if (auto* l = dynamic_cast<LabelWidget*>(w)) return l->text();
+    if (auto* n = dynamic_cast<NavigatorWidget*>(w)) return n->caption();
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    return {};
+}
+
+TEST(View, WidgetTreeMatchesTheLayoutTable) {
+    Harness h;  // before start-up: the creation state
+    MainView view(h.form);
+    for (const ControlLayout& row : layoutTable()) {
+        SCOPED_TRACE(std::string(row.name));
+        QWidget* w = view.findChild<QWidget*>(toQString(row.name));
+        ASSERT_NE(w, nullptr);
+        const QString cls = dynamic_cast<FrameWidget*>(w)        ? "normodoc::FrameWidget"
+                            : dynamic_cast<LabelWidget*>(w)      ? "normodoc::LabelWidget"
+                            : dynamic_cast<PictureWidget*>(w)    ? "normodoc::PictureWidget"
+                            : dynamic_cast<NavigatorWidget*>(w)  ? "normodoc::NavigatorWidget"
+                                                                 : w->metaObject()->className();
+        EXPECT_EQ(cls, expectedClass(row.kind, row.multi));
+        const QString container = row.container.empty() ? "MainForm" : toQString(row.container);
+        EXPECT_EQ(w->parentWidget()->objectName(), container);
+        EXPECT_EQ(w->geometry(), QRect(row.left / 15, row.top / 15, row.width / 15,
+                                       qRound(row.height / 15.0)));
+        EXPECT_EQ(w->isVisibleTo(w->parentWidget()), row.visible);
+        EXPECT_EQ(widgetText(w), toQString(row.text));
+        const QColor text = row.textColour ? toQColor(*row.textColour) : QColor(Qt::black);
+        EXPECT_EQ(w->palette().color(QPalette::WindowText), text);
+        EXPECT_EQ(w->font().bold(), row.bold);
+        if (row.back == Back::Grey) {
+            EXPECT_EQ(w->palette().color(QPalette::Window), QColor(192, 192, 192));
+        }
+    }
+}
+
+TEST(View, SiblingsStackAsDesigned) {
+    Harness h;
+    MainView view(h.form);
+    for (const Control* parent : h.form.controls()) {
+        if (parent->children().size() < 2) continue;
+        // Qt paints later children above earlier ones.
+        QStringList painted;
+        for (QObject* o : view.widgetFor(*parent)->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            const Control* c = w ? view.controlFor(w) : nullptr;
+            if (c != nullptr && view.widgetFor(*c) == w) painted.prepend(w->objectName());
+        }
+        QStringList designed;
+        for (const Control* c : parent->children()) designed << toQString(c->name());
+        EXPECT_EQ(painted, designed) << parent->name();
+    }
+}
+
+TEST(View, WindowIsFramelessFixedAndCentred) {
+    ViewHarness v;
+    EXPECT_TRUE(v.view.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(v.view.size(), QSize(632, 453));
+    EXPECT_EQ(v.view.minimumSize(), v.view.maximumSize());
+    EXPECT_EQ(v.view.windowTitle(), QString("Нормодок"));
+    EXPECT_FALSE(v.view.windowIcon().isNull());
+    // Left 60, Top 202.5 twips on a 640 x 480 screen.
+    EXPECT_EQ(v.view.pos(), QPoint(4, 14));
+    EXPECT_EQ(v.widget("CheckDoc")->geometry(), QRect(273, -18, 357, 471));
+    EXPECT_EQ(v.widget("FindDoc")->geometry(), QRect(0, -18, 359, 471));
+    EXPECT_FALSE(v.widget("CheckDoc")->isVisibleTo(&v.view));
+}
+
+TEST(View, MenuClicksShowThePanels) {
+    ViewHarness v;
+    v.view.show();
+    QTest::mouseClick(v.widget("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(v.widget("CheckDoc")->isVisible());
+    EXPECT_TRUE(v.widget<QRadioButton>("Option15")->isChecked());
+    EXPECT_TRUE(v.h.form.Option15.value());
+    EXPECT_TRUE(v.widget<QRadioButton>("Option12")->isChecked());
+
+    QTest::mouseClick(v.widget("Option10"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_FALSE(v.widget("CheckDoc")->isVisible());
+    EXPECT_TRUE(v.widget("FindDoc")->isVisible());
+    EXPECT_TRUE(v.widget<QRadioButton>("Option13")->isChecked());
+    EXPECT_FALSE(v.widget<QRadioButton>("Option12")->isChecked());
+
+    QTest::mouseClick(v.widget("Option7"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_FALSE(v.widget("FindDoc")->isVisible());
+    ASSERT_EQ(v.h.help.requests.size(), 1u);
+    EXPECT_EQ(v.h.help.requests[0].context, 10);
+
+    QTest::mouseClick(v.widget("Option11"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(v.h.app.quits, 1);
+}
+
+TEST(View, TopicBoxShowsItsCreationTextOverTheFilledList) {
+    ViewHarness v;
+    auto* combo = v.widget<QComboBox>("Razdel");
+    EXPECT_EQ(combo->count(), 9);
+    EXPECT_EQ(combo->currentText(), QString("Razdel"));
+    EXPECT_EQ(combo->insertPolicy(), QComboBox::NoInsert);
+}
+
+TEST(View, EveryCaptionFitsItsControl) {
+    ViewHarness v;
+    for (const ControlLayout& row : layoutTable()) {
+        if (row.text.empty()) continue;
+        SCOPED_TRACE(std::string(row.name));
+        QWidget* w = v.widget(std::string(row.name).c_str());
+        const QFontMetrics fm(w->font());
+        if (auto* label = dynamic_cast<LabelWidget*>(w)) {
+            const QStringList lines = label->lines();
+            EXPECT_LE(lines.size() * fm.height(), w->height());
+            for (const QString& line : lines) {
+                EXPECT_LE(fm.horizontalAdvance(line.trimmed()), w->width()) << line.toStdString();
+            }
+        } else if (auto* button = qobject_cast<QRadioButton*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents =
+                button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+            EXPECT_LE(fm.horizontalAdvance(button->text()), contents.width());
+        } else if (auto* frame = dynamic_cast<FrameWidget*>(w)) {
+            EXPECT_LE(fm.horizontalAdvance(frame->caption()) + 16, w->width());
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            EXPECT_LE(fm.horizontalAdvance(push->text()), w->width() - 8);
+        } else if (auto* nav = dynamic_cast<NavigatorWidget*>(w)) {
+            EXPECT_LE(fm.horizontalAdvance(nav->caption()), w->width() - 4 * w->height() - 4);
+        }
+    }
+}
+
+TEST(View, TitleWrapsIntoItsTwoDesignedLines) {
+    ViewHarness v;
+    auto* title = dynamic_cast<LabelWidget*>(v.widget("TitleLab"));
+    const QStringList lines = title->lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].trimmed(), QString("СИСТЕМА"));
+    EXPECT_EQ(lines[1].trimmed(), QString("УСКОРЕННОГО   ПОИСКА   ДОКУМЕНТОВ"));
+    auto* credits = dynamic_cast<LabelWidget*>(v.widget("FirmaLab"));
+    EXPECT_EQ(credits->lines().size(), 3);
+}
+
+TEST(Wrap, BreaksAtBlanksAndKeepsLongWordsWhole) {
+    QFont font = designFont(false);
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance("aaaa bbbb");
+    EXPECT_EQ(wrapText("aaaa bbbb cccc", fm, w), (QStringList{"aaaa bbbb ", "cccc"}));
+    EXPECT_EQ(wrapText("aaaaaaaaaaaaaaaaaaaa b", fm, w),
+              (QStringList{"aaaaaaaaaaaaaaaaaaaa ", "b"}));
+    EXPECT_EQ(wrapText("  x\ny", fm, w), (QStringList{"  x", "y"}));
+    EXPECT_EQ(wrapText("", fm, w), (QStringList{""}));
+}
+
+TEST(View, ModelChangesReachTheWidgets) {
+    ViewHarness v;
+    auto& f = v.h.form;
+    f.ResumeOll.setCaption("Работа завершена");
+    f.VarOtvet.addItem(" 1. Усилитель.");
+    f.VarOtvet.addItem(" 2. Дешифратор.");
+    f.VarOtvet.setSelected(1, true);
+    f.ListDoc.setHeight(1000);
+    EXPECT_EQ(dynamic_cast<LabelWidget*>(v.widget("ResumeOll"))->text(), QString("Работа завершена"));
+    auto* list = v.widget<QListWidget>("VarOtvet");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_FALSE(list->item(0)->isSelected());
+    EXPECT_TRUE(list->item(1)->isSelected());
+    EXPECT_EQ(v.widget("ListDoc")->height(), 67);
+    f.VarOtvet.clear();
+    EXPECT_EQ(list->count(), 0);
+}
+
+}  // namespace
+}  // namespace normodoc

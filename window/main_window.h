@@ -1,0 +1,226 @@
+// MainForm: the one window of the program, its 59 controls, all module state and
+// every event handler. Handlers keep the names of the controls and events they serve
+// and nest synchronously; their bodies live in window/, testing/ and reference/.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services.h"
+#include "window/controls.h"
+
+namespace normodoc {
+
+enum class Event { Click, KeyPress, MouseDown };
+
+class MainForm : public ControlTree {
+public:
+    explicit MainForm(Services services);
+
+    // Module constants.
+    static constexpr std::int16_t QuestionCount = 39;
+    static constexpr std::int16_t QuestionsPerRun = 5;
+    static constexpr std::int16_t EnterKey = 13;
+    static constexpr std::int16_t GeneratorSize = 17;
+
+    // Left column.
+    Frame Firma{*this, "Firma"};
+    Label FirmaLab{*this, "FirmaLab"};
+    Frame Titul{*this, "Titul"};
+    Label TitulLab{*this, "TitulLab"};
+    Frame MenuDoc{*this, "MenuDoc"};
+    OptionButton Option1{*this, "Option1"};
+    OptionButton Option2{*this, "Option2"};
+    OptionButton Option3{*this, "Option3"};
+    OptionButton Option4{*this, "Option4"};
+    OptionButton Option5{*this, "Option5"};
+    OptionButton Option6{*this, "Option6"};
+    OptionButton Option7{*this, "Option7"};
+    OptionButton Option8{*this, "Option8"};
+    OptionButton Option9{*this, "Option9"};
+    OptionButton Option10{*this, "Option10"};
+    OptionButton Option11{*this, "Option11"};
+    OptionButton Option12{*this, "Option12"};
+
+    // Right side.
+    PictureBox Picture1{*this, "Picture1"};
+    Frame CheckDoc{*this, "CheckDoc"};
+    Frame FindDoc{*this, "FindDoc"};
+
+    // Testing panel.
+    Frame Frame1{*this, "Frame1"};
+    Label Label1{*this, "Label1"};
+    Frame Frame4{*this, "Frame4"};
+    OptionButton Option15{*this, "Option15"};
+    OptionButton Option16{*this, "Option16"};
+    ComboBox Razdel{*this, "Razdel"};
+    Label Label5{*this, "Label5"};
+    Label Label3{*this, "Label3"};
+    TextBox Vopros{*this, "Vopros"};
+    Label Label2{*this, "Label2"};
+    ListBox VarOtvet{*this, "VarOtvet"};
+    Frame Frame2{*this, "Frame2"};
+    Label Zagol1{*this, "Zagol1"};
+    Label ColVopros{*this, "ColVopros"};
+    Label Zagol2{*this, "Zagol2"};
+    Label SumPrOtvet{*this, "SumPrOtvet"};
+    Label Label4{*this, "Label4"};
+    Label ResumeOll{*this, "ResumeOll"};
+    Frame Frame3{*this, "Frame3"};
+    Label MiniHelp{*this, "MiniHelp"};
+
+    // Search panel.
+    Frame Title{*this, "Title"};
+    Label TitleLab{*this, "TitleLab"};
+    Label TitleNameLab{*this, "TitleNameLab"};
+    Label NameLab{*this, "NameLab"};
+    ListBox ListDoc{*this, "ListDoc"};
+    Label TitleNumLab{*this, "TitleNumLab"};
+    Label NumLab{*this, "NumLab"};
+    Label TitleDateLab{*this, "TitleDateLab"};
+    Label TitleShefLab{*this, "TitleShefLab"};
+    Label DateLab{*this, "DateLab"};
+    Label ShefLab{*this, "ShefLab"};
+    Label TitleTextLab{*this, "TitleTextLab"};
+    Label TextLab{*this, "TextLab"};
+    Frame Regine{*this, "Regine"};
+    OptionButton Option13{*this, "Option13"};
+    OptionButton Option14{*this, "Option14"};
+    DataControl Data1{*this, "Data1"};
+    TextBox InputText{*this, "InputText"};
+    CommandButton Command1{*this, "Command1"};
+
+    // The window: position on the screen in twips (a half twip is kept; the view
+    // rounds), fixed size, help context number and the application's help file.
+    std::string_view caption() const { return kWindowCaption; }
+    double left() const { return left_; }
+    double top() const { return top_; }
+    int width() const { return kWindowWidth; }
+    int height() const { return kWindowHeight; }
+    int helpContextId() const { return helpContextId_; }
+    const std::string& helpFile() const { return helpFile_; }
+
+    // Keyboard focus. Moving it onto an unselected option button selects the button
+    // and runs its Click handler; focusWithoutSelecting never does.
+    Control* focus() const { return focus_; }
+    void setFocus(Control& control);
+    void focusWithoutSelecting(Control& control);
+
+    // Module state.
+    std::int16_t DirectLookup = 0;
+    std::int16_t StudyMode = 0;
+    std::int16_t TestMode = 0;
+    std::int16_t CorrectCount = 0;
+    std::int16_t CorrectCode = 0;
+    std::int16_t QuestionIndex = 0;
+    std::array<std::int16_t, 6> DrawnQuestions{};  // [0]: count, [1..5]: numbers
+    std::int16_t LowQuestion = 0;
+    std::int16_t HighQuestion = 0;
+    std::string AnswerInstructions;
+    std::int16_t Tick1 = 0, Tick2 = 0, Tick3 = 0, Tick4 = 0, Tick5 = 0;
+    std::int16_t AnswerCode = 0;
+    std::int16_t HelpContext = 0;
+    std::array<double, GeneratorSize> GeneratorTable{};
+    std::int16_t MixIndex = 0;
+    std::int16_t LagIndex = 0;
+
+    // Start-up and the section menu (window/).
+    void Form_Load();
+    void Option1_Click();
+    void Option2_Click();
+    void Option3_Click();
+    void Option4_Click();
+    void Option5_Click();
+    void Option6_Click();
+    void Option7_Click();
+    void Option8_Click();
+    void Option9_Click();
+    void Option10_Click();
+    void Option11_Click();
+    void Option12_Click();
+
+    // Knowledge testing (testing/).
+    void ShowQuestion();
+    void ClearTicks();
+    void VarOtvet_MouseDown(int Button, int Shift, float X, float Y);
+    void VarOtvet_KeyPress(int KeyAscii);
+    void CheckAnswer();
+    void JudgeAnswer();
+    void Option15_Click();
+    void Option16_Click();
+    void Razdel_Click();
+    void DrawRunQuestions();
+    void NextQuestion();
+    void SeedGenerator();
+    void MixIntoGenerator(double x);
+    void DrawQuestion(std::array<std::int16_t, 6>& list);
+
+    // Document reference (reference/).
+    void ShowHelpTopic();
+    void OpenHelpAtContext();
+    void Command1_Click();
+    void InputText_KeyPress(int KeyAscii);
+    void Option13_KeyPress(int KeyAscii);
+    void ListDocuments();
+    void BeginListing();
+    void ClearSearch();
+    void ListDoc_Click();
+    void Option13_Click();
+    void Option14_Click();
+
+    // The help key F1 sent to the window, waiting until it has been handled: the
+    // window's help handling passes the help file and the window's help context
+    // number to the viewer. Without a help file it opens nothing.
+    void pressHelpKey();
+    void setHelpFile(std::string_view name) { helpFile_ = name; }
+    void setHelpContextId(int context) { helpContextId_ = context; }
+
+    // User input, as the view reports it. Each runs the handlers it raises to the end.
+    void userSelect(OptionButton& button);        // click, space or arrow key
+    void userClick(CommandButton& button);
+    void userChoose(ComboBox& box, int index);    // a line of the drop-down list
+    void userEdit(Control& box, std::string_view text);  // typing in a text or combo box
+    void userKeyPress(Control& control, int code);
+    // A mouse press on line `row` of a list (-1: below the last line).
+    void userMouseDown(ListBox& list, int row, int button, int shift, float x, float y);
+    void userSelectLine(ListBox& list, int row);  // single selection, mouse or arrows
+    void userFocus(Control& control);
+    void userHelpKey() { handleHelpKey(); }
+
+    // Whether an event of this control reaches a handler.
+    bool handles(const Control& control, Event event) const;
+
+    Services& services() { return services_; }
+
+private:
+    struct EventArgs {
+        int key = 0;
+        int button = 0, shift = 0;
+        float x = 0, y = 0;
+    };
+    using Handler = void (*)(MainForm&, const EventArgs&);
+    struct Route {
+        const Control* control;
+        Event event;
+        Handler handler;
+    };
+
+    void route(const Control& control, Event event, Handler handler);
+    void raise(const Control& control, Event event);
+    void raise(const Control& control, Event event, const EventArgs& args);
+    void handleHelpKey();
+    void showSectionNotIncluded(const OptionButton& section);
+
+    Services services_;
+    std::vector<Route> routes_;
+    double left_ = kWindowLeft;
+    double top_ = kWindowTop;
+    int helpContextId_ = 0;
+    std::string helpFile_;
+    Control* focus_ = nullptr;
+};
+
+}  // namespace normodoc
