@@ -9,7 +9,7 @@ namespace normodoc {
 // Shows a numbered topic of a help file in a window of its own and returns at once.
 // Missing files and topics are reported by the viewer itself, never to the caller.
 class HelpViewer {
-public:
+  public:
     virtual ~HelpViewer() = default;
     // fileName is the bare name the program gives ("Alsn.hlp", "ALSN.hlp").
     virtual void showTopic(const std::string& fileName, int context) = 0;
@@ -19,14 +19,14 @@ enum class MessageIcon { Information, Stop };
 
 // A modal message box with one OK button; returns when the user has closed it.
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     virtual void show(const std::string& text, const std::string& title, MessageIcon icon) = 0;
 };
 
 // Uniform pseudo-random values in [0, 1).
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual void seedFromClock() = 0;
     virtual void seed(double value) = 0;
@@ -35,14 +35,14 @@ public:
 
 // Seconds since midnight, with the clock's resolution.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual float secondsSinceMidnight() = 0;
 };
 
 // The screen the window is centred on, in twips.
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     virtual double widthTwips() = 0;
     virtual double heightTwips() = 0;
@@ -50,7 +50,7 @@ public:
 
 // Ends the program at once.
 class Application {
-public:
+  public:
     virtual ~Application() = default;
     virtual void quit() = 0;
 };

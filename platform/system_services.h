@@ -9,18 +9,18 @@ namespace normodoc {
 
 // A Mersenne twister giving uniform single-precision values in [0, 1).
 class StandardRandom : public RandomSource {
-public:
+  public:
     void seedFromClock() override;
     void seed(double value) override;
     float next() override;
 
-private:
+  private:
     std::mt19937 engine_;
 };
 
 // The local time of day, in seconds since midnight with millisecond resolution.
 class SystemClock : public Clock {
-public:
+  public:
     float secondsSinceMidnight() override;
 };
 

@@ -15,10 +15,8 @@ namespace {
 
 // Resources of a topic (pictures, linked topics) come from the same help file.
 class HelpBrowser : public QTextBrowser {
-public:
-    explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
-        setOpenExternalLinks(false);
-    }
+  public:
+    explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) { setOpenExternalLinks(false); }
     void setEngine(QHelpEngineCore* engine) { engine_ = engine; }
 
     QVariant loadResource(int type, const QUrl& name) override {
@@ -30,7 +28,7 @@ public:
         return {};
     }
 
-private:
+  private:
     QHelpEngineCore* engine_ = nullptr;
 };
 
@@ -58,7 +56,9 @@ QString findCaseInsensitive(const QDir& dir, const QString& bareName) {
 
 QtHelpViewer::QtHelpViewer(QDir dataDir) : dataDir_(std::move(dataDir)) {}
 
-QtHelpViewer::~QtHelpViewer() { delete window_.data(); }
+QtHelpViewer::~QtHelpViewer() {
+    delete window_.data();
+}
 
 HelpWindow* QtHelpViewer::ensureWindow() {
     if (window_ == nullptr) window_ = new HelpWindow();
@@ -68,7 +68,8 @@ HelpWindow* QtHelpViewer::ensureWindow() {
 QHelpEngineCore* QtHelpViewer::engine() {
     if (engine_ == nullptr) {
         // Read-only: the engine then neither creates nor changes any file.
-        engine_ = std::make_unique<QHelpEngineCore>(dataDir_.filePath(QLatin1String(kCollectionName)));
+        engine_ =
+            std::make_unique<QHelpEngineCore>(dataDir_.filePath(QLatin1String(kCollectionName)));
         engine_->setReadOnly(true);
         engine_->setupData();
     }
@@ -78,7 +79,7 @@ QHelpEngineCore* QtHelpViewer::engine() {
 void QtHelpViewer::showTopic(const std::string& fileName, int context) {
     HelpWindow* window = ensureWindow();
     const QString name = toQString(fileName);
-    const QString title = QStringLiteral("Справка: %1").arg(name);
+    const QString title = QStringLiteral("Справка — ошибка");
     const QString path = findCaseInsensitive(dataDir_, name);
     if (path.isEmpty()) {
         window->showProblem(title, QStringLiteral("Файл справки «%1» не найден.").arg(name));
@@ -90,8 +91,8 @@ void QtHelpViewer::showTopic(const std::string& fileName, int context) {
     if (registered.isEmpty() ||
         QFileInfo(registered).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
         window->showProblem(
-            title, QStringLiteral("Файл справки «%1» повреждён или имеет неизвестный формат.")
-                       .arg(name));
+            title,
+            QStringLiteral("Файл справки «%1» повреждён или имеет неизвестный формат.").arg(name));
         return;
     }
     QUrl url;
@@ -102,19 +103,20 @@ void QtHelpViewer::showTopic(const std::string& fileName, int context) {
         }
     }
     if (!url.isValid()) {
-        window->showProblem(
-            title, QStringLiteral("В файле справки «%1» нет раздела с номером %2.").arg(name).arg(context));
+        window->showProblem(title, QStringLiteral("В файле справки «%1» нет раздела с номером %2.")
+                                       .arg(name)
+                                       .arg(context));
         return;
     }
     const QByteArray html = help->fileData(url);
     if (html.isEmpty()) {
-        window->showProblem(
-            title, QStringLiteral("Раздел %1 файла справки «%2» не удаётся прочитать.")
-                       .arg(context)
-                       .arg(name));
+        window->showProblem(title,
+                            QStringLiteral("Раздел %1 файла справки «%2» не удаётся прочитать.")
+                                .arg(context)
+                                .arg(name));
         return;
     }
-    window->showPage(title, QString::fromUtf8(html), help, url);
+    window->showPage(QString::fromUtf8(html), help, url);
 }
 
 HelpWindow::HelpWindow() {
@@ -133,13 +135,12 @@ HelpWindow::HelpWindow() {
     }
 }
 
-void HelpWindow::showPage(const QString& title, const QString& html, QHelpEngineCore* engine,
-                          const QUrl& url) {
-    setWindowTitle(title);
+void HelpWindow::showPage(const QString& html, QHelpEngineCore* engine, const QUrl& url) {
     auto* browser = static_cast<HelpBrowser*>(browser_);
     browser->setEngine(engine);
     browser->document()->setBaseUrl(url);
     browser->setHtml(html);
+    setWindowTitle(QStringLiteral("Справка — %1").arg(browser->documentTitle()));
     url_ = url;
     show();
     raise();

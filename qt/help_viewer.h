@@ -20,7 +20,7 @@ namespace normodoc {
 class HelpWindow;
 
 class QtHelpViewer : public HelpViewer {
-public:
+  public:
     // The help collection (kCollectionName) and the help files lie in dataDir.
     explicit QtHelpViewer(QDir dataDir);
     ~QtHelpViewer() override;
@@ -32,7 +32,7 @@ public:
 
     static constexpr const char* kCollectionName = "normodoc.qhc";
 
-private:
+  private:
     HelpWindow* ensureWindow();
     QString resolve(const QString& bareName) const;
     QHelpEngineCore* engine();
@@ -43,16 +43,16 @@ private:
 };
 
 class HelpWindow : public QWidget {
-public:
+  public:
     HelpWindow();
-    void showPage(const QString& title, const QString& html, QHelpEngineCore* engine,
-                  const QUrl& url);
+    // The window's title names the topic; a problem report's says so.
+    void showPage(const QString& html, QHelpEngineCore* engine, const QUrl& url);
     void showProblem(const QString& title, const QString& message);
     QTextBrowser* browser() const { return browser_; }
     // What the window shows: a topic's URL, or empty for a problem report.
     QUrl currentUrl() const { return url_; }
 
-private:
+  private:
     QTextBrowser* browser_;
     QUrl url_;
 };

@@ -19,7 +19,9 @@ void applyApplicationLook(QApplication& app);
 // Cyrillic at the same 11 pixels.
 QFont designFont(bool bold);
 
-inline QColor toQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+inline QColor toQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 inline QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

@@ -19,21 +19,25 @@
 
 // The pictures are compiled into this static library; a static library's resources
 // must be registered by name before first use.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+static void initResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace normodoc {
 
-int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+int twipsToPixels(double twips) {
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 
 namespace {
 
 // Sets the flag for the duration of a scope and restores what it was.
 class SyncGuard {
-public:
+  public:
     explicit SyncGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
     ~SyncGuard() { flag_ = saved_; }
 
-private:
+  private:
     bool& flag_;
     bool saved_;
 };
@@ -239,16 +243,18 @@ void MainView::connectInput(Control& control, QWidget* widget) {
         }
         case ControlKind::CommandButton: {
             auto& command = static_cast<CommandButton&>(control);
-            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, [this, &command] {
-                if (!syncing_) form_.userClick(command);
-            });
+            connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
+                    [this, &command] {
+                        if (!syncing_) form_.userClick(command);
+                    });
             break;
         }
         case ControlKind::ComboBox: {
             auto* combo = static_cast<QComboBox*>(widget);
             auto& box = static_cast<ComboBox&>(control);
             connect(combo, &QComboBox::editTextChanged, this, [this, &box](const QString& text) {
-                if (!syncing_ && text.toStdString() != box.text()) form_.userEdit(box, text.toStdString());
+                if (!syncing_ && text.toStdString() != box.text())
+                    form_.userEdit(box, text.toStdString());
             });
             connect(combo, &QComboBox::activated, this, [this, &box](int index) {
                 if (!syncing_) form_.userChoose(box, index);
@@ -279,7 +285,8 @@ void MainView::connectInput(Control& control, QWidget* widget) {
                     const auto rows = list->selectionModel()->selectedRows();
                     if (rows.isEmpty()) return;
                     const int row = rows.first().row();
-                    QTimer::singleShot(0, this, [this, &box, row] { form_.userSelectLine(box, row); });
+                    QTimer::singleShot(0, this,
+                                       [this, &box, row] { form_.userSelectLine(box, row); });
                 });
             }
             break;
@@ -442,9 +449,9 @@ void MainView::applySelection(Control& control, QWidget* widget) {
             // highlight while the user may not select.
             QItemSelectionModel* selection = list->selectionModel();
             for (int i = 0; i < list->count(); ++i) {
-                selection->select(list->model()->index(i, 0),
-                                  box.selected(i) ? QItemSelectionModel::Select
-                                                  : QItemSelectionModel::Deselect);
+                selection->select(list->model()->index(i, 0), box.selected(i)
+                                                                  ? QItemSelectionModel::Select
+                                                                  : QItemSelectionModel::Deselect);
             }
             if (box.listIndex() >= 0) {
                 list->setCurrentRow(box.listIndex(), QItemSelectionModel::NoUpdate);
@@ -455,7 +462,8 @@ void MainView::applySelection(Control& control, QWidget* widget) {
             auto* combo = static_cast<QComboBox*>(widget);
             auto& box = static_cast<ComboBox&>(control);
             combo->setCurrentIndex(box.listIndex());
-            if (combo->currentText() != toQString(box.text())) combo->setEditText(toQString(box.text()));
+            if (combo->currentText() != toQString(box.text()))
+                combo->setEditText(toQString(box.text()));
             break;
         }
         default:

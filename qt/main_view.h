@@ -13,7 +13,7 @@
 namespace normodoc {
 
 class MainView : public QWidget, public ControlObserver {
-public:
+  public:
     explicit MainView(MainForm& form, QWidget* parent = nullptr);
     ~MainView() override;
 
@@ -27,11 +27,11 @@ public:
     void windowMoved() override;
     void focusMoved(Control* focus) override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QWidget* createWidget(Control& control, QWidget* parent);
     void connectInput(Control& control, QWidget* widget);
     void applyAll(Control& control);

@@ -31,7 +31,9 @@ double QtScreen::heightTwips() {
     return screen ? screen->geometry().height() * double(kTwipsPerPixel) : 0.0;
 }
 
-void QtApplication::quit() { QCoreApplication::exit(0); }
+void QtApplication::quit() {
+    QCoreApplication::exit(0);
+}
 
 QDir programDataDir() {
     const QDir binDir(QCoreApplication::applicationDirPath());

@@ -9,18 +9,18 @@
 namespace normodoc {
 
 class QtMessageBox : public MessageBox {
-public:
+  public:
     void show(const std::string& text, const std::string& title, MessageIcon icon) override;
 };
 
 class QtScreen : public Screen {
-public:
+  public:
     double widthTwips() override;
     double heightTwips() override;
 };
 
 class QtApplication : public Application {
-public:
+  public:
     void quit() override;
 };
 

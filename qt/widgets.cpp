@@ -47,7 +47,9 @@ constexpr QColor kLight(255, 255, 255);
 
 }  // namespace
 
-FrameWidget::FrameWidget(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
+FrameWidget::FrameWidget(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+}
 
 void FrameWidget::setCaption(const QString& caption) {
     caption_ = caption;
@@ -71,8 +73,7 @@ void FrameWidget::paintEvent(QPaintEvent*) {
         const int textWidth = fm.horizontalAdvance(caption_);
         p.fillRect(x - 1, 0, textWidth + 2, fm.height(), palette().window());
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRect(x, 0, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   caption_);
+        p.drawText(QRect(x, 0, textWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, caption_);
     }
 }
 
@@ -86,7 +87,9 @@ void LabelWidget::setText(const QString& text) {
     update();
 }
 
-QRect LabelWidget::textRect() const { return border_ ? rect().adjusted(1, 1, -1, -1) : rect(); }
+QRect LabelWidget::textRect() const {
+    return border_ ? rect().adjusted(1, 1, -1, -1) : rect();
+}
 
 QStringList LabelWidget::lines() const {
     return wrapText(text_, QFontMetrics(font()), textRect().width());
@@ -143,8 +146,10 @@ QIcon navigatorIcon(NavigatorWidget::Move move) {
     const bool end = move == NavigatorWidget::First || move == NavigatorWidget::Last;
     auto triangle = [&](int x) {
         QPolygon t;
-        if (back) t << QPoint(x + 4, 0) << QPoint(x, 4) << QPoint(x + 4, 8);
-        else t << QPoint(x, 0) << QPoint(x + 4, 4) << QPoint(x, 8);
+        if (back)
+            t << QPoint(x + 4, 0) << QPoint(x, 4) << QPoint(x + 4, 8);
+        else
+            t << QPoint(x, 0) << QPoint(x + 4, 4) << QPoint(x, 8);
         p.drawPolygon(t);
     };
     if (end) {

@@ -18,31 +18,31 @@ QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width
 // A rectangle with an etched border and, if it has one, the caption set into its
 // top edge. Children are placed relative to the outer rectangle.
 class FrameWidget : public QWidget {
-public:
+  public:
     explicit FrameWidget(QWidget* parent);
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString caption_;
 };
 
 // Text that wraps at its width, aligned left, right or centred, from the top.
 class LabelWidget : public QWidget {
-public:
+  public:
     LabelWidget(QWidget* parent, Qt::Alignment alignment, bool border);
     void setText(const QString& text);
     QString text() const { return text_; }
     // The lines as drawn at the current width.
     QStringList lines() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QRect textRect() const;
 
     QString text_;
@@ -52,30 +52,30 @@ private:
 
 // A bitmap at the top-left corner inside a single-line border, unscaled and clipped.
 class PictureWidget : public QWidget {
-public:
+  public:
     PictureWidget(QWidget* parent, QImage image);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage image_;
 };
 
 // The record navigator: first and previous buttons, the caption, next and last.
 class NavigatorWidget : public QWidget {
-public:
+  public:
     enum Move { First, Previous, Next, Last };
     explicit NavigatorWidget(QWidget* parent);
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
     QPushButton* button(Move move) const { return buttons_[move]; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QString caption_;
     QPushButton* buttons_[4];
 };

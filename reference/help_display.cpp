@@ -16,7 +16,9 @@ void MainForm::OpenHelpAtContext() {
     if (InputText.visible()) InputText.setText("");
 }
 
-void MainForm::pressHelpKey() { handleHelpKey(); }
+void MainForm::pressHelpKey() {
+    handleHelpKey();
+}
 
 void MainForm::handleHelpKey() {
     if (helpFile_.empty()) return;

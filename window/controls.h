@@ -14,16 +14,16 @@ namespace normodoc {
 class Control;
 
 enum class Property {
-    Text,      // caption or text
-    Visible,   // the control's own Visible flag
-    Geometry,  // left, top, width, height
-    Items,     // lines of a list or combo box
-    Selection, // current line, highlighted lines, option value
+    Text,       // caption or text
+    Visible,    // the control's own Visible flag
+    Geometry,   // left, top, width, height
+    Items,      // lines of a list or combo box
+    Selection,  // current line, highlighted lines, option value
 };
 
 // Told about every change of a control's property, after the change.
 class ControlObserver {
-public:
+  public:
     virtual ~ControlObserver() = default;
     virtual void controlChanged(Control& control, Property property) = 0;
     // The window's own position, and the keyboard focus, set by the program.
@@ -34,7 +34,7 @@ public:
 // Owns nothing: it knows every control of one window by name and passes their
 // changes on to the observer.
 class ControlTree {
-public:
+  public:
     ControlTree() = default;
     ControlTree(const ControlTree&) = delete;
     ControlTree& operator=(const ControlTree&) = delete;
@@ -47,12 +47,12 @@ public:
     ControlObserver* observer() const { return observer_; }
     void notify(Control& control, Property property);
 
-protected:
+  protected:
     // Gives every registered control its design from the layout table; throws
     // std::logic_error where the table and the registered controls disagree.
     void applyLayout();
 
-private:
+  private:
     friend class Control;
     void enrol(Control* control) { enrolled_.push_back(control); }
 
@@ -62,7 +62,7 @@ private:
 };
 
 class Control {
-public:
+  public:
     Control(ControlTree& tree, ControlKind kind, std::string_view name);
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -98,10 +98,10 @@ public:
     const std::string& text() const { return text_; }
     void setText(std::string_view text);
 
-protected:
+  protected:
     void changed(Property property) { tree_.notify(*this, property); }
 
-private:
+  private:
     friend class ControlTree;
 
     ControlTree& tree_;
@@ -116,33 +116,32 @@ private:
 };
 
 class Frame : public Control {
-public:
+  public:
     Frame(ControlTree& tree, std::string_view name) : Control(tree, ControlKind::Frame, name) {}
     const std::string& caption() const { return text(); }
 };
 
 class Label : public Control {
-public:
+  public:
     Label(ControlTree& tree, std::string_view name) : Control(tree, ControlKind::Label, name) {}
     const std::string& caption() const { return text(); }
     void setCaption(std::string_view caption) { setText(caption); }
 };
 
 class TextBox : public Control {
-public:
-    TextBox(ControlTree& tree, std::string_view name)
-        : Control(tree, ControlKind::TextBox, name) {}
+  public:
+    TextBox(ControlTree& tree, std::string_view name) : Control(tree, ControlKind::TextBox, name) {}
 };
 
 class CommandButton : public Control {
-public:
+  public:
     CommandButton(ControlTree& tree, std::string_view name)
         : Control(tree, ControlKind::CommandButton, name) {}
     const std::string& caption() const { return text(); }
 };
 
 class PictureBox : public Control {
-public:
+  public:
     PictureBox(ControlTree& tree, std::string_view name)
         : Control(tree, ControlKind::PictureBox, name) {}
 };
@@ -150,7 +149,7 @@ public:
 // A round selector; the option buttons of one container form a group in which at
 // most one is selected.
 class OptionButton : public Control {
-public:
+  public:
     OptionButton(ControlTree& tree, std::string_view name)
         : Control(tree, ControlKind::OptionButton, name) {}
     const std::string& caption() const { return text(); }
@@ -158,7 +157,7 @@ public:
     // Selects this button and clears the others of its group. Raises no event.
     void select();
 
-private:
+  private:
     void setValue(bool value);
     bool value_ = false;
 };
@@ -166,9 +165,8 @@ private:
 // Lines in the order added, a current line (-1: none) and per-line highlight.
 // With single selection the current line is the highlighted one.
 class ListBox : public Control {
-public:
-    ListBox(ControlTree& tree, std::string_view name)
-        : Control(tree, ControlKind::ListBox, name) {}
+  public:
+    ListBox(ControlTree& tree, std::string_view name) : Control(tree, ControlKind::ListBox, name) {}
 
     bool multiSelect() const { return layout().multi; }
     const std::vector<std::string>& items() const { return items_; }
@@ -186,7 +184,7 @@ public:
     // The text of the current line, or empty.
     std::string currentText() const;
 
-private:
+  private:
     std::vector<std::string> items_;
     std::vector<bool> selected_;
     int listIndex_ = -1;
@@ -194,7 +192,7 @@ private:
 
 // An edit field (text()) with a drop-down list of lines in the order added.
 class ComboBox : public Control {
-public:
+  public:
     ComboBox(ControlTree& tree, std::string_view name)
         : Control(tree, ControlKind::ComboBox, name) {}
 
@@ -207,14 +205,14 @@ public:
     // Typing into the edit field: the chosen line no longer stands there.
     void setEditText(std::string_view text);
 
-private:
+  private:
     std::vector<std::string> items_;
     int listIndex_ = -1;
 };
 
 // A record navigator with first, previous, next and last buttons around its caption.
 class DataControl : public Control {
-public:
+  public:
     DataControl(ControlTree& tree, std::string_view name)
         : Control(tree, ControlKind::DataControl, name) {}
     const std::string& caption() const { return text(); }

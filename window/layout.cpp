@@ -82,6 +82,8 @@ constexpr std::array kLayout = std::to_array<ControlLayout>({
 
 }  // namespace
 
-std::span<const ControlLayout> layoutTable() { return kLayout; }
+std::span<const ControlLayout> layoutTable() {
+    return kLayout;
+}
 
 }  // namespace normodoc

@@ -5,7 +5,9 @@
 namespace normodoc {
 namespace {
 
-constexpr int px(int pixels) { return pixels * kTwipsPerPixel; }
+constexpr int px(int pixels) {
+    return pixels * kTwipsPerPixel;
+}
 
 // The topic list of Razdel; the first line is a prompt, not a topic.
 constexpr std::array<std::string_view, 9> kTopics = {
@@ -67,12 +69,13 @@ void MainForm::route(const Control& control, Event event, Handler handler) {
 }
 
 bool MainForm::handles(const Control& control, Event event) const {
-    return std::any_of(routes_.begin(), routes_.end(), [&](const Route& r) {
-        return r.control == &control && r.event == event;
-    });
+    return std::any_of(routes_.begin(), routes_.end(),
+                       [&](const Route& r) { return r.control == &control && r.event == event; });
 }
 
-void MainForm::raise(const Control& control, Event event) { raise(control, event, EventArgs{}); }
+void MainForm::raise(const Control& control, Event event) {
+    raise(control, event, EventArgs{});
+}
 
 void MainForm::raise(const Control& control, Event event, const EventArgs& args) {
     for (const Route& r : routes_) {
@@ -101,7 +104,9 @@ void MainForm::setFocus(Control& control) {
     }
 }
 
-void MainForm::userFocus(Control& control) { focus_ = &control; }
+void MainForm::userFocus(Control& control) {
+    focus_ = &control;
+}
 
 void MainForm::userSelect(OptionButton& button) {
     if (button.value()) return;
@@ -109,7 +114,9 @@ void MainForm::userSelect(OptionButton& button) {
     raise(button, Event::Click);
 }
 
-void MainForm::userClick(CommandButton& button) { raise(button, Event::Click); }
+void MainForm::userClick(CommandButton& button) {
+    raise(button, Event::Click);
+}
 
 void MainForm::userChoose(ComboBox& box, int index) {
     if (index < 0 || index >= static_cast<int>(box.items().size())) return;
@@ -194,14 +201,30 @@ void MainForm::showSectionNotIncluded(const OptionButton& section) {
     services_.messages.show(text, std::string(kWindowCaption), MessageIcon::Information);
 }
 
-void MainForm::Option1_Click() { showSectionNotIncluded(Option1); }
-void MainForm::Option2_Click() { showSectionNotIncluded(Option2); }
-void MainForm::Option3_Click() { showSectionNotIncluded(Option3); }
-void MainForm::Option4_Click() { showSectionNotIncluded(Option4); }
-void MainForm::Option5_Click() { showSectionNotIncluded(Option5); }
-void MainForm::Option6_Click() { showSectionNotIncluded(Option6); }
-void MainForm::Option8_Click() { showSectionNotIncluded(Option8); }
-void MainForm::Option9_Click() { showSectionNotIncluded(Option9); }
+void MainForm::Option1_Click() {
+    showSectionNotIncluded(Option1);
+}
+void MainForm::Option2_Click() {
+    showSectionNotIncluded(Option2);
+}
+void MainForm::Option3_Click() {
+    showSectionNotIncluded(Option3);
+}
+void MainForm::Option4_Click() {
+    showSectionNotIncluded(Option4);
+}
+void MainForm::Option5_Click() {
+    showSectionNotIncluded(Option5);
+}
+void MainForm::Option6_Click() {
+    showSectionNotIncluded(Option6);
+}
+void MainForm::Option8_Click() {
+    showSectionNotIncluded(Option8);
+}
+void MainForm::Option9_Click() {
+    showSectionNotIncluded(Option9);
+}
 
 void MainForm::Option7_Click() {
     CheckDoc.setVisible(false);
@@ -222,6 +245,8 @@ void MainForm::Option12_Click() {
     setFocus(Option15);
 }
 
-void MainForm::Option11_Click() { services_.app.quit(); }
+void MainForm::Option11_Click() {
+    services_.app.quit();
+}
 
 }  // namespace normodoc

@@ -17,7 +17,7 @@ namespace normodoc {
 enum class Event { Click, KeyPress, MouseDown };
 
 class MainForm : public ControlTree {
-public:
+  public:
     explicit MainForm(Services services);
 
     // Module constants.
@@ -179,9 +179,9 @@ public:
     void setHelpContextId(int context) { helpContextId_ = context; }
 
     // User input, as the view reports it. Each runs the handlers it raises to the end.
-    void userSelect(OptionButton& button);        // click, space or arrow key
+    void userSelect(OptionButton& button);  // click, space or arrow key
     void userClick(CommandButton& button);
-    void userChoose(ComboBox& box, int index);    // a line of the drop-down list
+    void userChoose(ComboBox& box, int index);           // a line of the drop-down list
     void userEdit(Control& box, std::string_view text);  // typing in a text or combo box
     void userKeyPress(Control& control, int code);
     // A mouse press on line `row` of a list (-1: below the last line).
@@ -195,7 +195,7 @@ public:
 
     Services& services() { return services_; }
 
-private:
+  private:
     struct EventArgs {
         int key = 0;
         int button = 0, shift = 0;

@@ -68,8 +68,8 @@ TEST(Layout, NamesAndTabIndicesAreUnique) {
 TEST(Layout, CreationStateIsAsDesigned) {
     Harness h;
     for (const Control* c : h.form.controls()) {
-        const bool hidden = c->name() == "FindDoc" || c->name() == "ListDoc" ||
-                            c->name() == "InputText";
+        const bool hidden =
+            c->name() == "FindDoc" || c->name() == "ListDoc" || c->name() == "InputText";
         EXPECT_EQ(c->visible(), !hidden) << c->name();
         if (c->kind() == ControlKind::OptionButton) {
             EXPECT_FALSE(static_cast<const OptionButton*>(c)->value()) << c->name();

@@ -10,7 +10,9 @@ using testing::Harness;
 using testing::HelpRequest;
 using testing::loadedWindow;
 
-constexpr int px(int pixels) { return pixels * 15; }
+constexpr int px(int pixels) {
+    return pixels * 15;
+}
 
 TEST(Startup, CentresWithExactHalving) {
     Harness h;  // 640 x 480 pixels at 15 twips per pixel
@@ -27,14 +29,14 @@ TEST(Startup, HidesAndPlacesPanelsAndSetsState) {
     EXPECT_EQ(std::make_tuple(f.CheckDoc.left(), f.CheckDoc.top(), f.CheckDoc.width(),
                               f.CheckDoc.height()),
               std::make_tuple(px(273), px(-18), px(357), px(471)));
-    EXPECT_EQ(std::make_tuple(f.FindDoc.left(), f.FindDoc.top(), f.FindDoc.width(),
-                              f.FindDoc.height()),
-              std::make_tuple(0, px(-18), px(359), px(471)));
+    EXPECT_EQ(
+        std::make_tuple(f.FindDoc.left(), f.FindDoc.top(), f.FindDoc.width(), f.FindDoc.height()),
+        std::make_tuple(0, px(-18), px(359), px(471)));
     // Both panels end exactly at the window's bottom edge.
     EXPECT_EQ((f.CheckDoc.top() + f.CheckDoc.height()) / 15, 453);
-    EXPECT_EQ(std::make_tuple(f.ListDoc.left(), f.ListDoc.top(), f.ListDoc.width(),
-                              f.ListDoc.height()),
-              std::make_tuple(90, 1830, 5205, 1785));
+    EXPECT_EQ(
+        std::make_tuple(f.ListDoc.left(), f.ListDoc.top(), f.ListDoc.width(), f.ListDoc.height()),
+        std::make_tuple(90, 1830, 5205, 1785));
     EXPECT_EQ(std::make_tuple(f.InputText.left(), f.InputText.top(), f.InputText.width(),
                               f.InputText.height()),
               std::make_tuple(90, 870, 3345, 285));
@@ -141,10 +143,9 @@ TEST_P(EmptySection, ChangesNothingAndSaysSo) {
     f.StudyMode = 1;
     f.QuestionIndex = 2;
     f.HelpContext = 0;
-    const auto before = std::make_tuple(f.StudyMode, f.TestMode, f.CorrectCount,
-                                        f.QuestionIndex, f.DirectLookup, f.HelpContext,
-                                        f.helpContextId(), f.CheckDoc.visible(),
-                                        f.FindDoc.visible(), f.focus());
+    const auto before = std::make_tuple(f.StudyMode, f.TestMode, f.CorrectCount, f.QuestionIndex,
+                                        f.DirectLookup, f.HelpContext, f.helpContextId(),
+                                        f.CheckDoc.visible(), f.FindDoc.visible(), f.focus());
     auto* button = static_cast<OptionButton*>(f.find(GetParam().first));
     f.userSelect(*button);
     EXPECT_EQ(std::make_tuple(f.StudyMode, f.TestMode, f.CorrectCount, f.QuestionIndex,
@@ -155,21 +156,20 @@ TEST_P(EmptySection, ChangesNothingAndSaysSo) {
     ASSERT_EQ(h->messages.shown.size(), 1u);
     EXPECT_EQ(h->messages.shown[0].title, "Нормодок");
     EXPECT_EQ(h->messages.shown[0].icon, MessageIcon::Information);
-    EXPECT_EQ(h->messages.shown[0].text,
-              std::string("Документы раздела «") + GetParam().second +
-                  "» не входят в эту редакцию программы.");
+    EXPECT_EQ(h->messages.shown[0].text, std::string("Документы раздела «") + GetParam().second +
+                                             "» не входят в эту редакцию программы.");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sections, EmptySection,
-    ::testing::Values(std::pair{"Option1", "Общие документы"},
-                      std::pair{"Option2", "Правила технической эксплуатации"},
-                      std::pair{"Option3", "Инструкция по движению поездов"},
-                      std::pair{"Option4", "Инструкция по сигнализации"},
-                      std::pair{"Option5", "Колесные пары"},
-                      std::pair{"Option6", "Автоматические тормоза"},
-                      std::pair{"Option8", "ЭПК и автостопы"},
-                      std::pair{"Option9", "Прочие документы"}));
+INSTANTIATE_TEST_SUITE_P(Sections, EmptySection,
+                         ::testing::Values(std::pair{"Option1", "Общие документы"},
+                                           std::pair{"Option2", "Правила технической эксплуатации"},
+                                           std::pair{"Option3", "Инструкция по движению поездов"},
+                                           std::pair{"Option4", "Инструкция по сигнализации"},
+                                           std::pair{"Option5", "Колесные пары"},
+                                           std::pair{"Option6", "Автоматические тормоза"},
+                                           std::pair{"Option8", "ЭПК и автостопы"},
+                                           std::pair{"Option9", "Прочие документы"}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 TEST(Focus, MovingOntoAnUnselectedOptionSelectsItAndRunsItsClick) {
     auto h = loadedWindow();
@@ -197,10 +197,12 @@ TEST(Events, ReachTheHandlersOfTheirControls) {
         }
     }
     std::set<std::pair<std::string, Event>> expected = {
-        {"Option15", Event::Click}, {"Option16", Event::Click},  {"Razdel", Event::Click},
-        {"VarOtvet", Event::KeyPress}, {"VarOtvet", Event::MouseDown},
-        {"Option13", Event::Click}, {"Option13", Event::KeyPress}, {"Option14", Event::Click},
-        {"InputText", Event::KeyPress}, {"Command1", Event::Click}, {"ListDoc", Event::Click}};
+        {"Option15", Event::Click},     {"Option16", Event::Click},
+        {"Razdel", Event::Click},       {"VarOtvet", Event::KeyPress},
+        {"VarOtvet", Event::MouseDown}, {"Option13", Event::Click},
+        {"Option13", Event::KeyPress},  {"Option14", Event::Click},
+        {"InputText", Event::KeyPress}, {"Command1", Event::Click},
+        {"ListDoc", Event::Click}};
     for (int i = 1; i <= 12; ++i) expected.insert({"Option" + std::to_string(i), Event::Click});
     EXPECT_EQ(routed, expected);
 }

@@ -61,7 +61,7 @@ pixel() {
 }
 # Clicks a section button: its top in pixels within the menu frame.
 click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; settle; }
-help_windows() { xdotool search --onlyvisible --name '^Справка: ' 2>/dev/null | wc -l; }
+help_windows() { xdotool search --onlyvisible --name '^Справка — АЛСН и приборы безопасности$' 2>/dev/null | wc -l; }
 
 settle
 shot start

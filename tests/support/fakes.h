@@ -18,7 +18,7 @@ struct HelpRequest {
 };
 
 class FakeHelp : public HelpViewer {
-public:
+  public:
     void showTopic(const std::string& fileName, int context) override {
         requests.push_back({fileName, context});
     }
@@ -31,7 +31,7 @@ struct ShownMessage {
 };
 
 class FakeMessages : public MessageBox {
-public:
+  public:
     void show(const std::string& text, const std::string& title, MessageIcon icon) override {
         shown.push_back({text, title, icon});
     }
@@ -40,7 +40,7 @@ public:
 
 // Gives the queued values first, then `fallback`.
 class FakeRandom : public RandomSource {
-public:
+  public:
     void seedFromClock() override { ++clockSeeds; }
     void seed(double value) override { seeds.push_back(value); }
     float next() override {
@@ -58,20 +58,20 @@ public:
 };
 
 class FakeClock : public Clock {
-public:
+  public:
     float secondsSinceMidnight() override { return now; }
     float now = 43200.0f;
 };
 
 class FakeScreen : public Screen {
-public:
+  public:
     double widthTwips() override { return width; }
     double heightTwips() override { return height; }
     double width = 640 * 15, height = 480 * 15;
 };
 
 class FakeApp : public Application {
-public:
+  public:
     void quit() override { ++quits; }
     int quits = 0;
 };

@@ -52,6 +52,7 @@ TEST(HelpViewer, OpensTopicTenUnderEitherSpellingInOneReusedWindow) {
     EXPECT_TRUE(viewer.window()->isVisible());
     EXPECT_TRUE(viewer.window()->currentUrl().path().endsWith("topic10.html"));
     EXPECT_TRUE(shownText(viewer).contains("АЛСН и приборы безопасности"));
+    EXPECT_EQ(viewer.window()->windowTitle(), QString("Справка — АЛСН и приборы безопасности"));
     HelpWindow* first = viewer.window();
     viewer.showTopic("ALSN.hlp", 10);
     EXPECT_EQ(viewer.window(), first);
@@ -103,8 +104,9 @@ TEST(HelpViewer, WritesNoFile) {
     }
     EXPECT_EQ(digest(data.path("ALSN.hlp")), help);
     EXPECT_EQ(digest(data.path(QtHelpViewer::kCollectionName)), collection);
-    EXPECT_EQ(QDir(data.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              (QStringList{"ALSN.hlp", QtHelpViewer::kCollectionName}));
+    EXPECT_EQ(
+        QDir(data.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList{"ALSN.hlp", QtHelpViewer::kCollectionName}));
 }
 
 TEST(HelpViewer, FindsBareNamesOnlyInItsDirectory) {

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <algorithm>
 
 #include "qt/look.h"
 #include "qt/main_view.h"
@@ -35,15 +36,24 @@ struct ViewHarness {
 
 QString expectedClass(ControlKind kind, bool multi) {
     switch (kind) {
-        case ControlKind::Frame: return "normodoc::FrameWidget";
-        case ControlKind::Label: return "normodoc::LabelWidget";
-        case ControlKind::TextBox: return multi ? "QPlainTextEdit" : "QLineEdit";
-        case ControlKind::ListBox: return "QListWidget";
-        case ControlKind::ComboBox: return "QComboBox";
-        case ControlKind::OptionButton: return "QRadioButton";
-        case ControlKind::CommandButton: return "QPushButton";
-        case ControlKind::PictureBox: return "normodoc::PictureWidget";
-        case ControlKind::DataControl: return "normodoc::NavigatorWidget";
+        case ControlKind::Frame:
+            return "normodoc::FrameWidget";
+        case ControlKind::Label:
+            return "normodoc::LabelWidget";
+        case ControlKind::TextBox:
+            return multi ? "QPlainTextEdit" : "QLineEdit";
+        case ControlKind::ListBox:
+            return "QListWidget";
+        case ControlKind::ComboBox:
+            return "QComboBox";
+        case ControlKind::OptionButton:
+            return "QRadioButton";
+        case ControlKind::CommandButton:
+            return "QPushButton";
+        case ControlKind::PictureBox:
+            return "normodoc::PictureWidget";
+        case ControlKind::DataControl:
+            return "normodoc::NavigatorWidget";
     }
     return {};
 }
@@ -66,16 +76,16 @@ TEST(View, WidgetTreeMatchesTheLayoutTable) {
         SCOPED_TRACE(std::string(row.name));
         QWidget* w = view.findChild<QWidget*>(toQString(row.name));
         ASSERT_NE(w, nullptr);
-        const QString cls = dynamic_cast<FrameWidget*>(w)        ? "normodoc::FrameWidget"
-                            : dynamic_cast<LabelWidget*>(w)      ? "normodoc::LabelWidget"
-                            : dynamic_cast<PictureWidget*>(w)    ? "normodoc::PictureWidget"
-                            : dynamic_cast<NavigatorWidget*>(w)  ? "normodoc::NavigatorWidget"
-                                                                 : w->metaObject()->className();
+        const QString cls = dynamic_cast<FrameWidget*>(w)       ? "normodoc::FrameWidget"
+                            : dynamic_cast<LabelWidget*>(w)     ? "normodoc::LabelWidget"
+                            : dynamic_cast<PictureWidget*>(w)   ? "normodoc::PictureWidget"
+                            : dynamic_cast<NavigatorWidget*>(w) ? "normodoc::NavigatorWidget"
+                                                                : w->metaObject()->className();
         EXPECT_EQ(cls, expectedClass(row.kind, row.multi));
         const QString container = row.container.empty() ? "MainForm" : toQString(row.container);
         EXPECT_EQ(w->parentWidget()->objectName(), container);
-        EXPECT_EQ(w->geometry(), QRect(row.left / 15, row.top / 15, row.width / 15,
-                                       qRound(row.height / 15.0)));
+        EXPECT_EQ(w->geometry(),
+                  QRect(row.left / 15, row.top / 15, row.width / 15, qRound(row.height / 15.0)));
         EXPECT_EQ(w->isVisibleTo(w->parentWidget()), row.visible);
         EXPECT_EQ(widgetText(w), toQString(row.text));
         const QColor text = row.textColour ? toQColor(*row.textColour) : QColor(Qt::black);
@@ -211,7 +221,8 @@ TEST(View, ModelChangesReachTheWidgets) {
     f.VarOtvet.addItem(" 2. Дешифратор.");
     f.VarOtvet.setSelected(1, true);
     f.ListDoc.setHeight(1000);
-    EXPECT_EQ(dynamic_cast<LabelWidget*>(v.widget("ResumeOll"))->text(), QString("Работа завершена"));
+    EXPECT_EQ(dynamic_cast<LabelWidget*>(v.widget("ResumeOll"))->text(),
+              QString("Работа завершена"));
     auto* list = v.widget<QListWidget>("VarOtvet");
     ASSERT_EQ(list->count(), 2);
     EXPECT_FALSE(list->item(0)->isSelected());
@@ -219,6 +230,52 @@ TEST(View, ModelChangesReachTheWidgets) {
     EXPECT_EQ(v.widget("ListDoc")->height(), 67);
     f.VarOtvet.clear();
     EXPECT_EQ(list->count(), 0);
+}
+
+}  // namespace
+}  // namespace normodoc
+
+namespace normodoc {
+namespace {
+
+TEST(View, TabOrderFollowsTheTable) {
+    ViewHarness v;
+    std::vector<const ControlLayout*> rows;
+    for (const ControlLayout& row : layoutTable()) {
+        if (row.tabIndex >= 0 && row.kind != ControlKind::Frame && row.kind != ControlKind::Label) {
+            rows.push_back(&row);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->tabIndex < b->tabIndex; });
+    QStringList expected;
+    for (const ControlLayout* row : rows) expected << toQString(row->name);
+
+    QStringList chain;
+    QWidget* start = v.widget("Picture1");
+    QWidget* w = start;
+    do {
+        const Control* c = v.view.controlFor(w);
+        if (c != nullptr && c->takesFocus() && (w->focusPolicy() & Qt::TabFocus) &&
+            (chain.isEmpty() || chain.back() != toQString(c->name())) &&
+            !chain.contains(toQString(c->name()))) {
+            chain << toQString(c->name());
+        }
+        w = w->nextInFocusChain();
+    } while (w != start);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST(View, F1InTheWindowOpensTheWindowsHelpTopic) {
+    ViewHarness v;
+    v.view.show();
+    QApplication::setActiveWindow(&v.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v.view));
+    QTest::keyClick(&v.view, Qt::Key_F1);
+    EXPECT_TRUE(v.h.help.requests.empty());  // no help file named yet
+    v.h.form.userSelect(v.h.form.Option7);
+    QTest::keyClick(v.widget("Option7"), Qt::Key_F1);
+    ASSERT_EQ(v.h.help.requests.size(), 2u);
+    EXPECT_EQ(v.h.help.requests[1].context, 10);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages for building ("program") or for building and
+# testing ("test") are installed: installs what is missing when run as root, and
+# otherwise prints the one command that installs it.
+set -euo pipefail
+
+program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
+         libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3)
+tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick)
+
+case "${1:-program}" in
+    program) wanted=("${program[@]}") ;;
+    test) wanted=("${program[@]}" "${tests[@]}") ;;
+    *) echo "usage: $0 program|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q "${missing[@]}"
+else
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
