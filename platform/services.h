@@ -2,6 +2,7 @@
 // interfaces; the program plugs in the Qt implementations, tests plug in doubles.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace normodoc {
@@ -33,11 +34,14 @@ class RandomSource {
     virtual float next() = 0;
 };
 
-// Seconds since midnight, with the clock's resolution.
+// The local time of day and date.
 class Clock {
   public:
     virtual ~Clock() = default;
+    // Seconds since midnight, with the clock's resolution.
     virtual float secondsSinceMidnight() = 0;
+    // Today as the number yyyymmdd.
+    virtual std::int32_t dateNumber() = 0;
 };
 
 // The screen the window is centred on, in twips.

@@ -41,4 +41,11 @@ float SystemClock::secondsSinceMidnight() {
            static_cast<float>(ms) / 1000.0f;
 }
 
+std::int32_t SystemClock::dateNumber() {
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
 }  // namespace normodoc

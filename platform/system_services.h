@@ -22,6 +22,7 @@ class StandardRandom : public RandomSource {
 class SystemClock : public Clock {
   public:
     float secondsSinceMidnight() override;
+    std::int32_t dateNumber() override;
 };
 
 }  // namespace normodoc

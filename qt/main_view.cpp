@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,53 @@ int twipsToPixels(double twips) {
 }
 
 namespace {
+
+// List lines one text line high (a wrapped line two or more), so that the five
+// answer lines and the listings fit the designed list heights.
+class ListLineDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QFontMetrics fm(option.font);
+        const int width = textWidth(option);
+        const auto lines = wrapText(index.data().toString(), fm, width).size();
+        return {width + 2 * kMargin,
+                static_cast<int>(std::max<qsizetype>(lines, 1)) * fm.lineSpacing()};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette& pal = option.palette;
+        painter->save();
+        if (selected) painter->fillRect(option.rect, pal.brush(QPalette::Highlight));
+        painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        const QFontMetrics fm(option.font);
+        int y = option.rect.top();
+        for (const QString& line : wrapText(index.data().toString(), fm, textWidth(option))) {
+            painter->drawText(option.rect.left() + kMargin, y + fm.ascent(), line);
+            y += fm.lineSpacing();
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.backgroundColor = pal.color(selected ? QPalette::Highlight : QPalette::Base);
+            option.widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter,
+                                                  option.widget);
+        }
+        painter->restore();
+    }
+
+  private:
+    static constexpr int kMargin = 2;
+    static int textWidth(const QStyleOptionViewItem& option) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const int width = view ? view->viewport()->width() : option.rect.width();
+        return std::max(width - 2 * kMargin, 1);
+    }
+};
 
 // Sets the flag for the duration of a scope and restores what it was.
 class SyncGuard {
@@ -177,10 +227,13 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             break;
         case ControlKind::TextBox:
             if (layout.multi) {
-                auto* edit = new QPlainTextEdit(parent);
+                auto* edit = new QTextEdit(parent);
                 edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+                // The box holds two lines; a longer question gets a scroll bar
+                // rather than being cut off unseen.
+                edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+                edit->setLineWrapMode(QTextEdit::WidgetWidth);
+                edit->setAcceptRichText(false);
                 edit->setTabChangesFocus(true);
                 edit->document()->setDocumentMargin(1);
                 widget = edit;
@@ -194,8 +247,14 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             // the toolkit's own toggling would let the two drift apart.
             list->setSelectionMode(layout.multi ? QAbstractItemView::NoSelection
                                                 : QAbstractItemView::SingleSelection);
+            // A line wider than the list wraps instead of being cut off; the list
+            // then scrolls.
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setUniformItemSizes(true);
+            list->setWordWrap(true);
+            list->setResizeMode(QListView::Adjust);
+            list->setItemDelegate(new ListLineDelegate(list));
+            list->setFrameStyle(QFrame::Box | QFrame::Plain);
+            list->setLineWidth(1);
             widget = list;
             break;
         }
@@ -252,10 +311,11 @@ void MainView::connectInput(Control& control, QWidget* widget) {
         case ControlKind::ComboBox: {
             auto* combo = static_cast<QComboBox*>(widget);
             auto& box = static_cast<ComboBox&>(control);
-            connect(combo, &QComboBox::editTextChanged, this, [this, &box](const QString& text) {
-                if (!syncing_ && text.toStdString() != box.text())
-                    form_.userEdit(box, text.toStdString());
-            });
+            // Only typing counts: choosing a line also changes the edit text.
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                    [this, &box](const QString& text) {
+                        if (!syncing_) form_.userEdit(box, text.toStdString());
+                    });
             connect(combo, &QComboBox::activated, this, [this, &box](int index) {
                 if (!syncing_) form_.userChoose(box, index);
             });
@@ -266,8 +326,8 @@ void MainView::connectInput(Control& control, QWidget* widget) {
                 connect(line, &QLineEdit::textEdited, this, [this, &control](const QString& text) {
                     if (!syncing_) form_.userEdit(control, text.toStdString());
                 });
-            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-                connect(edit, &QPlainTextEdit::textChanged, this, [this, &control, edit] {
+            } else if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
+                connect(edit, &QTextEdit::textChanged, this, [this, &control, edit] {
                     if (!syncing_) form_.userEdit(control, edit->toPlainText().toStdString());
                 });
             }
@@ -393,7 +453,7 @@ void MainView::applyText(Control& control, QWidget* widget) {
         case ControlKind::TextBox:
             if (auto* line = qobject_cast<QLineEdit*>(widget)) {
                 if (line->text() != text) line->setText(text);
-            } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+            } else if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
                 if (edit->toPlainText() != text) edit->setPlainText(text);
             }
             break;

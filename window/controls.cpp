@@ -122,6 +122,7 @@ void ListBox::addItem(std::string_view line) {
 }
 
 void ListBox::clear() {
+    pressedIndex_ = -1;
     if (items_.empty() && listIndex_ == -1) return;
     items_.clear();
     selected_.clear();
@@ -160,6 +161,13 @@ void ListBox::setSelected(int index, bool selected) {
 
 std::string ListBox::currentText() const {
     return listIndex_ >= 0 ? items_[listIndex_] : std::string();
+}
+
+void ListBox::press(int row) {
+    pressedIndex_ = row >= 0 && row < listCount() ? row : -1;
+    if (pressedIndex_ < 0) return;
+    if (multiSelect()) setSelected(row, !selected(row));
+    setListIndex(row);
 }
 
 void ComboBox::addItem(std::string_view line) {

@@ -184,10 +184,18 @@ class ListBox : public Control {
     // The text of the current line, or empty.
     std::string currentText() const;
 
+    // A mouse press on line `row` (-1: on no line, below the last). A press on a
+    // line makes it current and, with multiple selection, toggles its highlight; a
+    // press on no line changes neither.
+    void press(int row);
+    // The line the last press landed on, or -1.
+    int pressedIndex() const { return pressedIndex_; }
+
   private:
     std::vector<std::string> items_;
     std::vector<bool> selected_;
     int listIndex_ = -1;
+    int pressedIndex_ = -1;
 };
 
 // An edit field (text()) with a drop-down list of lines in the order added.

@@ -139,10 +139,7 @@ void MainForm::userKeyPress(Control& control, int code) {
 }
 
 void MainForm::userMouseDown(ListBox& list, int row, int button, int shift, float x, float y) {
-    if (row >= 0 && row < list.listCount()) {
-        if (list.multiSelect()) list.setSelected(row, !list.selected(row));
-        list.setListIndex(row);
-    }
+    list.press(row);
     EventArgs args;
     args.button = button;
     args.shift = shift;

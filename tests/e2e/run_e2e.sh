@@ -72,6 +72,24 @@ click_menu 182  # Изучение документов и проверка зн
 shot testing
 [ "$(pixel testing 450 300)" = "192,192,192" ] || fail "testing panel not shown"
 
+# A study run: the topic chosen from the keyboard in the topic box, one line ticked
+# and unticked again, then five empty answers (no explanation opens for those).
+xdotool mousemove "$((wx + 480))" "$((wy + 72))" click 1
+settle
+xdotool key --delay 80 Down Down Down Down Down Down
+settle
+xdotool mousemove "$((wx + 330))" "$((wy + 245))" click 1
+settle
+shot question
+# The ticked first line is highlighted in navy.
+[ "$(pixel question 300 245)" = "0,0,128" ] || fail "no question on display, or the tick not shown"
+xdotool click 1
+settle
+xdotool key --delay 150 Return Return Return Return Return
+settle
+shot run_ended
+[ "$(pixel run_ended 300 245)" = "192,192,192" ] || fail "the answer list is not empty at the end of the run"
+
 click_menu 164  # Ускоренный поиск документов
 shot search
 [ "$(pixel search 300 40)" = "192,192,192" ] || fail "search panel not shown"

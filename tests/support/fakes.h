@@ -38,29 +38,34 @@ class FakeMessages : public MessageBox {
     std::vector<ShownMessage> shown;
 };
 
-// Gives the queued values first, then `fallback`.
+// Gives the queued values first, then a fixed sequence that covers [0, 1).
 class FakeRandom : public RandomSource {
   public:
     void seedFromClock() override { ++clockSeeds; }
     void seed(double value) override { seeds.push_back(value); }
     float next() override {
         ++draws;
-        if (queued.empty()) return fallback;
-        const float v = queued.front();
-        queued.pop_front();
-        return v;
+        if (!queued.empty()) {
+            const float v = queued.front();
+            queued.pop_front();
+            return v;
+        }
+        state = state * 1103515245u + 12345u;
+        return static_cast<float>((state >> 8) & 0xFFFF) / 65536.0f;
     }
     int clockSeeds = 0;
     std::vector<double> seeds;
     std::deque<float> queued;
-    float fallback = 0.5f;
+    std::uint32_t state = 1;
     int draws = 0;
 };
 
 class FakeClock : public Clock {
   public:
     float secondsSinceMidnight() override { return now; }
+    std::int32_t dateNumber() override { return date; }
     float now = 43200.0f;
+    std::int32_t date = 20261222;
 };
 
 class FakeScreen : public Screen {

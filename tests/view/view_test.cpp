@@ -6,12 +6,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextEdit>
 #include <algorithm>
 
 #include "qt/look.h"
@@ -41,7 +42,7 @@ QString expectedClass(ControlKind kind, bool multi) {
         case ControlKind::Label:
             return "normodoc::LabelWidget";
         case ControlKind::TextBox:
-            return multi ? "QPlainTextEdit" : "QLineEdit";
+            return multi ? "QTextEdit" : "QLineEdit";
         case ControlKind::ListBox:
             return "QListWidget";
         case ControlKind::ComboBox:
@@ -63,7 +64,7 @@ QString widgetText(QWidget* w) {
     if (auto* l = dynamic_cast<LabelWidget*>(w)) return l->text();
     if (auto* n = dynamic_cast<NavigatorWidget*>(w)) return n->caption();
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
     return {};
@@ -276,6 +277,103 @@ TEST(View, F1InTheWindowOpensTheWindowsHelpTopic) {
     QTest::keyClick(v.widget("Option7"), Qt::Key_F1);
     ASSERT_EQ(v.h.help.requests.size(), 2u);
     EXPECT_EQ(v.h.help.requests[1].context, 10);
+}
+
+}  // namespace
+}  // namespace normodoc
+
+namespace normodoc {
+namespace {
+
+// The testing panel in study mode with a run on the topic, chosen from the keyboard.
+struct RunningView : ViewHarness {
+    QListWidget* list = nullptr;
+    RunningView() {
+        view.show();
+        QApplication::setActiveWindow(&view);
+        QTest::mouseClick(widget("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
+        auto* combo = widget<QComboBox>("Razdel");
+        for (int i = 0; i < 6; ++i) QTest::keyClick(combo, Qt::Key_Down);
+        list = widget<QListWidget>("VarOtvet");
+    }
+    void clickLine(int row, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(list->viewport(), button, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+};
+
+TEST(AnswerView, TopicChosenFromTheKeyboardStartsARun) {
+    RunningView v;
+    EXPECT_EQ(v.h.form.Razdel.text(), "АЛСН и УКБМ");
+    EXPECT_EQ(v.list->count(), 5);
+    EXPECT_EQ(v.h.form.ColVopros.caption(), "1");
+    EXPECT_EQ(QApplication::focusWidget(), v.list);
+}
+
+TEST(AnswerView, ClicksTickLinesAndTheHighlightFollows) {
+    RunningView v;
+    v.clickLine(1);
+    v.clickLine(3);
+    v.clickLine(4, Qt::RightButton);
+    EXPECT_EQ(v.h.form.AnswerCode, 2045);
+    v.clickLine(3);
+    EXPECT_EQ(v.h.form.AnswerCode, 2005);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.list->item(k)->isSelected(), k == 1 || k == 4) << k;
+    // Below the last line: nothing changes.
+    QTest::mouseClick(v.list->viewport(), Qt::LeftButton, {},
+                      QPoint(10, v.list->viewport()->height() - 2));
+    EXPECT_EQ(v.h.form.AnswerCode, 2005);
+}
+
+TEST(AnswerView, KeyboardMovesAndSpaceNeverChangeTheAnswer) {
+    RunningView v;
+    v.clickLine(0);
+    for (auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up,
+                     Qt::Key_End, Qt::Key_Space}) {
+        QTest::keyClick(v.list, key);
+    }
+    EXPECT_EQ(v.h.form.AnswerCode, 10000);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.list->item(k)->isSelected(), k == 0) << k;
+}
+
+TEST(AnswerView, EnterJudgesAndMovesOn) {
+    RunningView v;
+    auto& f = v.h.form;
+    const int q = f.DrawnQuestions[1];
+    (void)q;
+    QTest::keyClick(v.list, Qt::Key_Return);
+    EXPECT_EQ(f.ColVopros.caption(), "2");
+    EXPECT_EQ(v.list->count(), 5);
+    EXPECT_EQ(v.list->selectedItems().size(), 0);
+}
+
+TEST(AnswerView, LongestQuestionAndLinesCanBeReadWhole) {
+    RunningView v;
+    auto& f = v.h.form;
+    auto* vopros = v.widget<QTextEdit>("Vopros");
+    for (int q : {25, 17}) {
+        f.DrawnQuestions[1] = static_cast<std::int16_t>(q);
+        f.QuestionIndex = 1;
+        f.ShowQuestion();
+        QApplication::processEvents();
+        // Whatever does not fit in the two designed lines is reachable by scrolling.
+        const int needed = static_cast<int>(vopros->document()->size().height());
+        EXPECT_EQ(vopros->verticalScrollBar()->isVisible(), needed > vopros->viewport()->height())
+            << q;
+        EXPECT_EQ(vopros->verticalScrollBar()->maximum(),
+                  std::max(0, needed - vopros->viewport()->height()))
+            << q;
+        for (int k = 0; k < 5; ++k) {
+            const QRect r = v.list->visualItemRect(v.list->item(k));
+            EXPECT_LE(r.width(), v.list->viewport()->width()) << q << " line " << k + 1;
+            const QFontMetrics fm(v.list->font());
+            const int needed = fm.horizontalAdvance(v.list->item(k)->text());
+            EXPECT_GE(r.height() / fm.lineSpacing(), (needed + r.width() - 1) / r.width())
+                << q << " line " << k + 1;
+        }
+        vopros->grab().save(QString("/tmp/vopros%1.png").arg(q));
+        v.widget("CheckDoc")->grab().save(QString("/tmp/checkdoc%1.png").arg(q));
+    }
 }
 
 }  // namespace

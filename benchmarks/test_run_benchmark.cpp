@@ -1,0 +1,74 @@
+// What a test run costs in the handlers: the draw of a run, putting a question up,
+// and judging answers through to the end of the run.
+#include <benchmark/benchmark.h>
+
+#include "platform/system_services.h"
+#include "support/fakes.h"
+#include "testing/answer_key.h"
+
+namespace normodoc {
+namespace {
+
+using testing::Harness;
+
+constexpr int kTopicLine = 6;
+
+std::unique_ptr<Harness> studyPanel() {
+    auto h = testing::loadedWindow();
+    h->form.userSelect(h->form.Option12);
+    return h;
+}
+
+// A whole study run: topic chosen, five questions answered right.
+void BM_WholeStudyRun(benchmark::State& state) {
+    auto h = studyPanel();
+    auto& f = h->form;
+    for (auto _ : state) {
+        f.userChoose(f.Razdel, kTopicLine);
+        for (int i = 1; i <= 5; ++i) {
+            const int code = findAnswerKeyRow(f.DrawnQuestions[i])->correctCode;
+            for (int k = 1, weight = 10000; k <= 5; ++k, weight /= 10) {
+                if ((code / weight) % 10 == k) f.userMouseDown(f.VarOtvet, k - 1, 1, 0, 0, 0);
+            }
+            f.userKeyPress(f.VarOtvet, MainForm::EnterKey);
+        }
+        benchmark::DoNotOptimize(f.CorrectCount);
+    }
+}
+BENCHMARK(BM_WholeStudyRun);
+
+void BM_DrawRunQuestions(benchmark::State& state) {
+    auto h = studyPanel();
+    for (auto _ : state) {
+        h->form.DrawRunQuestions();
+        benchmark::DoNotOptimize(h->form.DrawnQuestions);
+    }
+}
+BENCHMARK(BM_DrawRunQuestions);
+
+void BM_ShowQuestion(benchmark::State& state) {
+    auto h = studyPanel();
+    h->form.userChoose(h->form.Razdel, kTopicLine);
+    for (auto _ : state) {
+        h->form.ShowQuestion();
+        benchmark::DoNotOptimize(h->form.VarOtvet.listCount());
+    }
+}
+BENCHMARK(BM_ShowQuestion);
+
+// One answer judged, with the next question put up.
+void BM_JudgeAnswer(benchmark::State& state) {
+    auto h = studyPanel();
+    auto& f = h->form;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.userChoose(f.Razdel, kTopicLine);
+        f.userMouseDown(f.VarOtvet, 0, 1, 0, 0, 0);
+        state.ResumeTiming();
+        f.userKeyPress(f.VarOtvet, MainForm::EnterKey);
+    }
+}
+BENCHMARK(BM_JudgeAnswer);
+
+}  // namespace
+}  // namespace normodoc
