@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace normodoc {
 
@@ -16,7 +18,7 @@ class HelpViewer {
     virtual void showTopic(const std::string& fileName, int context) = 0;
 };
 
-enum class MessageIcon { Information, Stop };
+enum class MessageIcon { Information, Warning, Stop };
 
 // A modal message box with one OK button; returns when the user has closed it.
 class MessageBox {
@@ -59,6 +61,33 @@ class Application {
     virtual void quit() = 0;
 };
 
+// A read-only cursor over one table, in the table's own order. Each move either
+// moves and returns true, or returns false and stays where it was.
+class RecordCursor {
+  public:
+    virtual ~RecordCursor() = default;
+    virtual bool moveFirst() = 0;
+    virtual bool movePrevious() = 0;
+    virtual bool moveNext() = 0;
+    virtual bool moveLast() = 0;
+    // The current record's fields, in the order asked for at opening, as text for
+    // display; empty while the table has no record.
+    virtual std::vector<std::string> values() const = 0;
+};
+
+// The database engine behind the data control.
+class Database {
+  public:
+    virtual ~Database() = default;
+    // Opens `table` of the database file with the bare name `fileName` for reading,
+    // with the first record current. Never creates or changes a file. On failure
+    // returns null and puts into `error` a reason for the user.
+    virtual std::unique_ptr<RecordCursor> open(const std::string& fileName,
+                                               const std::string& table,
+                                               const std::vector<std::string>& fields,
+                                               std::string& error) = 0;
+};
+
 // Everything the window needs from the platform; the references must outlive it.
 struct Services {
     HelpViewer& help;
@@ -67,6 +96,7 @@ struct Services {
     Clock& clock;
     Screen& screen;
     Application& app;
+    Database& database;
 };
 
 }  // namespace normodoc

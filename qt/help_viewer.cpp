@@ -39,20 +39,6 @@ QString problemPage(const QString& message) {
 
 }  // namespace
 
-QString findCaseInsensitive(const QDir& dir, const QString& bareName) {
-    if (bareName.isEmpty() || bareName.contains(QLatin1Char('/')) ||
-        bareName.contains(QLatin1Char('\\')) || bareName == QLatin1String(".") ||
-        bareName == QLatin1String("..")) {
-        return {};
-    }
-    const QString exact = dir.filePath(bareName);
-    if (QFileInfo(exact).isFile()) return exact;
-    const auto entries = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& entry : entries) {
-        if (entry.compare(bareName, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    }
-    return {};
-}
 
 QtHelpViewer::QtHelpViewer(QDir dataDir) : dataDir_(std::move(dataDir)) {}
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/services.h"
+#include "qt/qt_services.h"
 
 class QHelpEngineCore;
 class QTextBrowser;
@@ -56,9 +57,5 @@ class HelpWindow : public QWidget {
     QTextBrowser* browser_;
     QUrl url_;
 };
-
-// Finds a file of the directory by name, ignoring letter case, so that "Alsn.hlp"
-// and "ALSN.hlp" name the same file. Returns the full path, or empty.
-QString findCaseInsensitive(const QDir& dir, const QString& bareName);
 
 }  // namespace normodoc

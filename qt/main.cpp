@@ -7,6 +7,7 @@
 #include "qt/look.h"
 #include "qt/main_view.h"
 #include "qt/qt_services.h"
+#include "qt/sqlite_database.h"
 #include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
     normodoc::SystemClock clock;
     normodoc::QtScreen screen;
     normodoc::QtApplication quit;
-    normodoc::MainForm form({help, messages, random, clock, screen, quit});
+    normodoc::SqliteDatabase database(normodoc::programDataDir());
+    normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
 
     normodoc::MainView view(form);
     form.Form_Load();

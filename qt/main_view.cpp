@@ -351,6 +351,20 @@ void MainView::connectInput(Control& control, QWidget* widget) {
             }
             break;
         }
+        case ControlKind::DataControl: {
+            auto* navigator = static_cast<NavigatorWidget*>(widget);
+            auto& data = static_cast<DataControl&>(control);
+            const std::pair<NavigatorWidget::Move, DataMove> moves[] = {
+                {NavigatorWidget::First, DataMove::First},
+                {NavigatorWidget::Previous, DataMove::Previous},
+                {NavigatorWidget::Next, DataMove::Next},
+                {NavigatorWidget::Last, DataMove::Last}};
+            for (auto [button, move] : moves) {
+                connect(navigator->button(button), &QPushButton::clicked, this,
+                        [this, &data, move = move] { form_.userDataMove(data, move); });
+            }
+            break;
+        }
         default:
             break;
     }

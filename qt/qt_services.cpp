@@ -1,6 +1,7 @@
 #include "qt/qt_services.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -40,6 +41,21 @@ QDir programDataDir() {
     const QDir installed(binDir.filePath(QStringLiteral(NORMODOC_RELATIVE_DATADIR)));
     if (installed.exists()) return QDir(installed.canonicalPath());
     return binDir;
+}
+
+QString findCaseInsensitive(const QDir& dir, const QString& bareName) {
+    if (bareName.isEmpty() || bareName.contains(QLatin1Char('/')) ||
+        bareName.contains(QLatin1Char('\\')) || bareName == QLatin1String(".") ||
+        bareName == QLatin1String("..")) {
+        return {};
+    }
+    const QString exact = dir.filePath(bareName);
+    if (QFileInfo(exact).isFile()) return exact;
+    const auto entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entry : entries) {
+        if (entry.compare(bareName, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    }
+    return {};
 }
 
 }  // namespace normodoc

@@ -29,4 +29,8 @@ class QtApplication : public Application {
 // Never the current directory.
 QDir programDataDir();
 
+// Finds a file of the directory by name, ignoring letter case, so that "Alsn.hlp"
+// and "ALSN.hlp" name the same file. Returns the full path, or empty.
+QString findCaseInsensitive(const QDir& dir, const QString& bareName);
+
 }  // namespace normodoc

@@ -62,6 +62,12 @@ MainForm::MainForm(Services services) : services_(services) {
     route(InputText, Event::KeyPress, [](MainForm& f, A a) { f.InputText_KeyPress(a.key); });
     route(Command1, Event::Click, [](MainForm& f, A) { f.Command1_Click(); });
     route(ListDoc, Event::Click, [](MainForm& f, A) { f.ListDoc_Click(); });
+
+    for (Control* control : controls()) {
+        if (!control->layout().dataField.empty()) boundLabels_.push_back(static_cast<Label*>(control));
+    }
+    // The data control opens its table with the window.
+    refreshData(Data1);
 }
 
 void MainForm::route(const Control& control, Event event, Handler handler) {

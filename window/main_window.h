@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,6 +190,10 @@ class MainForm : public ControlTree {
     void userSelectLine(ListBox& list, int row);  // single selection, mouse or arrows
     void userFocus(Control& control);
     void userHelpKey() { handleHelpKey(); }
+    void userDataMove(DataControl& data, DataMove move);
+
+    // Reads the data control's table again; its first record becomes current.
+    void refreshData(DataControl& data);
 
     // Whether an event of this control reaches a handler.
     bool handles(const Control& control, Event event) const;
@@ -213,6 +218,10 @@ class MainForm : public ControlTree {
     void raise(const Control& control, Event event, const EventArgs& args);
     void handleHelpKey();
     void showSectionNotIncluded(const OptionButton& section);
+    void showCurrentRecord();
+    void showNotFound();
+    // The listing step without the hand-over to the lookup; whether it listed.
+    bool showListing();
 
     Services services_;
     std::vector<Route> routes_;
@@ -221,6 +230,10 @@ class MainForm : public ControlTree {
     int helpContextId_ = 0;
     std::string helpFile_;
     Control* focus_ = nullptr;
+    // Data1's table, while it is open, and the labels bound to its fields.
+    std::unique_ptr<RecordCursor> records_;
+    std::vector<Label*> boundLabels_;
+    bool databaseFailureReported_ = false;
 };
 
 }  // namespace normodoc

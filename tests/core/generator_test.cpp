@@ -154,7 +154,8 @@ TEST(Draw, RunsOverAFixedSeedAreDistinctAndCoverTheBank) {
     FakeMessages messages;
     FakeScreen screen;
     FakeApp app;
-    MainForm f({help, messages, random, clock, screen, app});
+    testing::FakeDatabase database;
+    MainForm f({help, messages, random, clock, screen, app, database});
     f.LowQuestion = 1;
     f.HighQuestion = 39;
     f.SeedGenerator();

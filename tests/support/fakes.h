@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,66 @@ class FakeApp : public Application {
     int quits = 0;
 };
 
+// A table in memory, as a list of records of named fields.
+using FakeRecord = std::map<std::string, std::string>;
+
+class FakeCursor : public RecordCursor {
+  public:
+    FakeCursor(const std::vector<FakeRecord>& rows, std::vector<std::string> fields)
+        : rows_(rows), fields_(std::move(fields)) {}
+    bool moveFirst() override { return moveTo(0); }
+    bool movePrevious() override { return moveTo(at_ - 1); }
+    bool moveNext() override { return moveTo(at_ + 1); }
+    bool moveLast() override { return moveTo(static_cast<int>(rows_.size()) - 1); }
+    std::vector<std::string> values() const override {
+        std::vector<std::string> out;
+        if (rows_.empty()) return out;
+        for (const std::string& f : fields_) {
+            auto it = rows_[at_].find(f);
+            out.push_back(it == rows_[at_].end() ? std::string() : it->second);
+        }
+        return out;
+    }
+
+  private:
+    bool moveTo(int i) {
+        if (i < 0 || i >= static_cast<int>(rows_.size()) || i == at_) return false;
+        at_ = i;
+        return true;
+    }
+    std::vector<FakeRecord> rows_;
+    std::vector<std::string> fields_;
+    int at_ = 0;
+};
+
+class FakeDatabase : public Database {
+  public:
+    std::unique_ptr<RecordCursor> open(const std::string& fileName, const std::string& table,
+                                       const std::vector<std::string>& fields,
+                                       std::string& error) override {
+        ++opens;
+        lastFile = fileName;
+        lastTable = table;
+        lastFields = fields;
+        if (!failure.empty()) {
+            error = failure;
+            return nullptr;
+        }
+        return std::make_unique<FakeCursor>(rows, fields);
+    }
+    std::vector<FakeRecord> rows = {
+        {{"Number", "ЦД/206"}, {"Name", "Инструкция по движению поездов"}, {"MiniText", "Движение."},
+         {"Boss", "Бердин Г.М."}, {"Date", "02.10.1993"}},
+        {{"Number", "ЦТ/209"}, {"Name", "Должностная инструкция"}, {"MiniText", "Бригада."}},
+        {{"Number", "Т-21"}, {"Name", "Инструкция Т-21"}, {"MiniText", "Заречная."},
+         {"Boss", "Цапков"}, {"Date", "30.10.1996"}},
+    };
+    std::string failure;
+    int opens = 0;
+    std::string lastFile, lastTable;
+    std::vector<std::string> lastFields;
+};
+
 // A window wired to fresh doubles.
 struct Harness {
     FakeHelp help;
@@ -89,7 +150,8 @@ struct Harness {
     FakeClock clock;
     FakeScreen screen;
     FakeApp app;
-    MainForm form{{help, messages, random, clock, screen, app}};
+    FakeDatabase database;
+    MainForm form{{help, messages, random, clock, screen, app, database}};
 };
 
 // A window after its load handler has run.

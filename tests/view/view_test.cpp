@@ -88,7 +88,10 @@ TEST(View, WidgetTreeMatchesTheLayoutTable) {
         EXPECT_EQ(w->geometry(),
                   QRect(row.left / 15, row.top / 15, row.width / 15, qRound(row.height / 15.0)));
         EXPECT_EQ(w->isVisibleTo(w->parentWidget()), row.visible);
-        EXPECT_EQ(widgetText(w), toQString(row.text));
+        // The record labels show the first record of the table from the start.
+        EXPECT_EQ(widgetText(w), toQString(row.dataField.empty()
+                                               ? row.text
+                                               : h.form.find(row.name)->text()));
         const QColor text = row.textColour ? toQColor(*row.textColour) : QColor(Qt::black);
         EXPECT_EQ(w->palette().color(QPalette::WindowText), text);
         EXPECT_EQ(w->font().bold(), row.bold);
