@@ -181,6 +181,9 @@ MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(for
 
     for (Control* control : form.controls()) {
         QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : this;
+        if (auto* picture = dynamic_cast<PictureWidget*>(parentWidget)) {
+            parentWidget = picture->clientArea();
+        }
         QWidget* widget = createWidget(*control, parentWidget);
         widgets_[control] = widget;
         controls_.insert(widget, control);

@@ -118,9 +118,12 @@ void LabelWidget::paintEvent(QPaintEvent*) {
 }
 
 PictureWidget::PictureWidget(QWidget* parent, QImage image)
-    : QWidget(parent), image_(std::move(image)) {
+    : QWidget(parent), image_(std::move(image)), client_(new QWidget(this)) {
     setAutoFillBackground(true);
+    client_->setObjectName(QStringLiteral("clientArea"));
 }
+
+void PictureWidget::resizeEvent(QResizeEvent*) { client_->setGeometry(rect().adjusted(1, 1, -1, -1)); }
 
 void PictureWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -51,15 +51,19 @@ class LabelWidget : public QWidget {
 };
 
 // A bitmap at the top-left corner inside a single-line border, unscaled and clipped.
+// Children are placed in the client area, inside the border.
 class PictureWidget : public QWidget {
   public:
     PictureWidget(QWidget* parent, QImage image);
+    QWidget* clientArea() const { return client_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QImage image_;
+    QWidget* client_;
 };
 
 // The record navigator: first and previous buttons, the caption, next and last.

@@ -84,7 +84,8 @@ TEST(View, WidgetTreeMatchesTheLayoutTable) {
                                                                 : w->metaObject()->className();
         EXPECT_EQ(cls, expectedClass(row.kind, row.multi));
         const QString container = row.container.empty() ? "MainForm" : toQString(row.container);
-        EXPECT_EQ(w->parentWidget()->objectName(), container);
+        const Control* parent = view.controlFor(w->parentWidget());
+        EXPECT_EQ(parent ? toQString(parent->name()) : w->parentWidget()->objectName(), container);
         EXPECT_EQ(w->geometry(),
                   QRect(row.left / 15, row.top / 15, row.width / 15, qRound(row.height / 15.0)));
         EXPECT_EQ(w->isVisibleTo(w->parentWidget()), row.visible);
