@@ -81,6 +81,21 @@ class ListLineDelegate : public QStyledItemDelegate {
     }
 };
 
+// A list whose first arrow key, with no line selected yet, selects the first line
+// (the toolkit would make the first line current on focus and move past it).
+class ListWidget : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        if (selectionMode() == SingleSelection && selectedItems().isEmpty()) {
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        }
+    }
+};
+
 // Sets the flag for the duration of a scope and restores what it was.
 class SyncGuard {
   public:
@@ -245,7 +260,7 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             }
             break;
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(parent);
+            auto* list = new ListWidget(parent);
             // The model decides what is highlighted in a multiple-selection list;
             // the toolkit's own toggling would let the two drift apart.
             list->setSelectionMode(layout.multi ? QAbstractItemView::NoSelection

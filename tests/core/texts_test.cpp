@@ -3,6 +3,7 @@
 
 #include "support/fakes.h"
 #include "support/windows1251.h"
+#include "reference/catalogue.h"
 #include "testing/question_bank.h"
 #include "window/layout.h"
 
@@ -46,6 +47,34 @@ TEST(Windows1251, TextsSetAtRunTimeFit) {
         EXPECT_TRUE(fitsWindows1251(m.text));
         EXPECT_TRUE(fitsWindows1251(m.title));
     }
+}
+
+TEST(Windows1251, CatalogueAndSearchTextsFit) {
+    for (auto set : {routingSet1(), routingSet2()}) {
+        for (std::string_view form : set) EXPECT_TRUE(fitsWindows1251(form)) << form;
+    }
+    for (const LookupDocument& doc : lookupTable()) {
+        EXPECT_TRUE(fitsWindows1251(doc.recordNumber));
+        for (std::string_view alias : doc.aliases) EXPECT_TRUE(fitsWindows1251(alias)) << alias;
+    }
+    for (const Listing& listing : catalogueListings()) {
+        EXPECT_TRUE(fitsWindows1251(listing.heading));
+        for (std::string_view key : listing.keys) EXPECT_TRUE(fitsWindows1251(key)) << key;
+        for (std::string_view line : listing.lines) {
+            EXPECT_TRUE(fitsWindows1251(line)) << line;
+            EXPECT_TRUE(fitsWindows1251(*recordNumberOfLine(line))) << line;
+        }
+    }
+    EXPECT_TRUE(fitsWindows1251(kSearchInstructions));
+    auto h = testing::loadedWindow();
+    auto& f = h->form;
+    f.userSelect(f.Option10);
+    f.userSelect(f.Option14);
+    f.userKeyPress(f.InputText, MainForm::EnterKey);  // the not-found box
+    ASSERT_EQ(h->messages.shown.size(), 1u);
+    EXPECT_TRUE(fitsWindows1251(h->messages.shown[0].text));
+    EXPECT_TRUE(fitsWindows1251(h->messages.shown[0].title));
+    for (const Control* c : f.controls()) EXPECT_TRUE(fitsWindows1251(c->text())) << c->name();
 }
 
 }  // namespace

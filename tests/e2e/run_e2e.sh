@@ -59,6 +59,10 @@ shot() { import -window root -crop "632x453+$wx+$wy" +repage "$shots/$1.png"; }
 pixel() {
     "$convert" "$shots/$1.png" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
 }
+# Whether a region (WxH+X+Y) of a screenshot holds dark pixels, that is, text.
+has_text() {
+    "$convert" "$shots/$1.png" -crop "$2" +repage -format '%[fx:minima.intensity<0.3?1:0]' info: | grep -q 1
+}
 # Clicks a section button: its top in pixels within the menu frame.
 click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; settle; }
 help_windows() { xdotool search --onlyvisible --name '^Справка — АЛСН и приборы безопасности$' 2>/dev/null | wc -l; }
@@ -91,8 +95,28 @@ shot run_ended
 [ "$(pixel run_ended 300 245)" = "192,192,192" ] || fail "the answer list is not empty at the end of the run"
 
 click_menu 164  # Ускоренный поиск документов
-shot search
-[ "$(pixel search 300 40)" = "192,192,192" ] || fail "search panel not shown"
+shot browse
+[ "$(pixel browse 300 40)" = "192,192,192" ] || fail "search panel not shown"
+# The first record is on display: text inside its number label.
+has_text browse 170x15+367+168 || fail "no record on display in browse mode"
+
+# Search mode: an approver's listing, then an attribute that finds nothing.
+xdotool mousemove "$((wx + 303))" "$((wy + 409))" click 1
+settle
+xdotool type --delay 60 'ТЮРИН'
+xdotool key Return
+settle
+shot listing
+has_text listing 300x12+285+126 || fail "no listing shown"
+xdotool type --delay 60 'ИВАНОВ'
+xdotool key Return
+settle
+box=$(xdotool search --onlyvisible --name '^ОШИБКА$' 2>/dev/null | head -n1)
+[ -n "$box" ] || fail "the not-found box did not appear"
+import -window root "$shots/not_found.png"
+xdotool key Return
+settle
+[ -z "$(xdotool search --onlyvisible --name '^ОШИБКА$' 2>/dev/null)" ] || fail "the not-found box did not close"
 
 click_menu 116  # АЛСН и приборы безопасности
 [ "$(help_windows)" = 1 ] || fail "help viewer did not open"

@@ -13,6 +13,7 @@
 #include "qt/sqlite_database.h"
 #include "reference/catalogue.h"
 #include "support/fakes.h"
+#include "support/windows1251.h"
 
 namespace normodoc {
 namespace {
@@ -149,6 +150,7 @@ TEST(SqliteData, FailuresNameTheFileAndTheReasonAndCreateNothing) {
         EXPECT_EQ(d.open(error), nullptr);
         EXPECT_NE(error.find("«DOCUMENT.MDB»"), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(testing::fitsWindows1251(error)) << error;
         EXPECT_EQ(d.entries(), before);
         EXPECT_EQ(digest(d.path("DOCUMENT.MDB")), bytes);
     }
