@@ -26,8 +26,9 @@ QDir tableOf(int records) {
             db.setDatabaseName(dir->filePath("DOCUMENT.MDB"));
             db.open();
             QSqlQuery q(db);
-            q.exec("CREATE TABLE AllDocument (Number TEXT, Name TEXT, MiniText TEXT, Boss TEXT, "
-                   "Date TEXT)");
+            q.exec(
+                "CREATE TABLE AllDocument (Number TEXT, Name TEXT, MiniText TEXT, Boss TEXT, "
+                "Date TEXT)");
             db.transaction();
             q.prepare("INSERT INTO AllDocument VALUES (?, ?, ?, ?, ?)");
             for (int i = 0; i < records; ++i) {

@@ -39,7 +39,6 @@ QString problemPage(const QString& message) {
 
 }  // namespace
 
-
 QtHelpViewer::QtHelpViewer(QDir dataDir) : dataDir_(std::move(dataDir)) {}
 
 QtHelpViewer::~QtHelpViewer() {

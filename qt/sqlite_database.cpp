@@ -136,7 +136,9 @@ std::unique_ptr<RecordCursor> SqliteDatabase::open(const std::string& fileName,
     const QString name = toQString(fileName);
     const QString tableName = toQString(table);
     auto fail = [&](const QString& reason) {
-        error = QStringLiteral("Не удаётся открыть базу данных «%1»: %2").arg(name, reason).toStdString();
+        error = QStringLiteral("Не удаётся открыть базу данных «%1»: %2")
+                    .arg(name, reason)
+                    .toStdString();
         return nullptr;
     };
     const QString path = findCaseInsensitive(dataDir_, name);
@@ -166,7 +168,8 @@ std::unique_ptr<RecordCursor> SqliteDatabase::open(const std::string& fileName,
             if (reason.isEmpty()) {
                 QSqlQuery info(db);
                 QStringList columns;
-                if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(tableName)))) {
+                if (info.exec(
+                        QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(tableName)))) {
                     while (info.next()) columns << info.value(1).toString().toLower();
                 }
                 for (const std::string& field : fields) {

@@ -123,7 +123,9 @@ PictureWidget::PictureWidget(QWidget* parent, QImage image)
     client_->setObjectName(QStringLiteral("clientArea"));
 }
 
-void PictureWidget::resizeEvent(QResizeEvent*) { client_->setGeometry(rect().adjusted(1, 1, -1, -1)); }
+void PictureWidget::resizeEvent(QResizeEvent*) {
+    client_->setGeometry(rect().adjusted(1, 1, -1, -1));
+}
 
 void PictureWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -53,7 +53,9 @@ void MainForm::refreshData(DataControl& data) {
     if (records_ == nullptr && !databaseFailureReported_) {
         // Reported once; later refreshes try again without a word.
         databaseFailureReported_ = true;
-        services_.messages.show(error, std::string(data.caption().substr(1)),
+        const std::string& caption = data.caption();
+        const auto start = caption.find_first_not_of(' ');
+        services_.messages.show(error, start == std::string::npos ? caption : caption.substr(start),
                                 MessageIcon::Warning);
     }
     showCurrentRecord();

@@ -311,10 +311,18 @@ bool contains(const Range& range, std::string_view text) {
 }  // namespace
 
 const std::string_view kSearchInstructions =
-    "   Введите при помощи клавиатуры один из известных Вам атрибутов интересующего документа (условный номер или дату создания, или фамилию утвердившего, или тип документа). Ввод необходимо производить прописными буквами русского алфавита. Например, ЦРБ/162, 162, 10 ОКТЯБРЯ 1997, 10.10.97, ИВАНОВ, ИНСТРУКЦИЯ, УКАЗАНИЕ, ТЕЛЕГРАММА. Для ознакомления с содержанием документа нажамите кнопку 'Вывод' или клавишу 'Enter'.";
+    "   Введите при помощи клавиатуры один из известных Вам атрибутов интересующего документа "
+    "(условный номер или дату создания, или фамилию утвердившего, или тип документа). Ввод "
+    "необходимо производить прописными буквами русского алфавита. Например, ЦРБ/162, 162, 10 "
+    "ОКТЯБРЯ 1997, 10.10.97, ИВАНОВ, ИНСТРУКЦИЯ, УКАЗАНИЕ, ТЕЛЕГРАММА. Для ознакомления с "
+    "содержанием документа нажамите кнопку 'Вывод' или клавишу 'Enter'.";
 
-bool inRoutingSet1(std::string_view attribute) { return contains(kRoutingSet1, attribute); }
-bool inRoutingSet2(std::string_view attribute) { return contains(kRoutingSet2, attribute); }
+bool inRoutingSet1(std::string_view attribute) {
+    return contains(kRoutingSet1, attribute);
+}
+bool inRoutingSet2(std::string_view attribute) {
+    return contains(kRoutingSet2, attribute);
+}
 
 const LookupDocument* lookupDocument(std::string_view recordNumber, std::string_view attribute) {
     for (const LookupDocument& doc : kLookup) {
@@ -337,9 +345,17 @@ std::optional<std::string_view> recordNumberOfLine(std::string_view line) {
     return std::nullopt;
 }
 
-std::span<const std::string_view> routingSet1() { return kRoutingSet1; }
-std::span<const std::string_view> routingSet2() { return kRoutingSet2; }
-std::span<const LookupDocument> lookupTable() { return kLookup; }
-std::span<const Listing> catalogueListings() { return kListings; }
+std::span<const std::string_view> routingSet1() {
+    return kRoutingSet1;
+}
+std::span<const std::string_view> routingSet2() {
+    return kRoutingSet2;
+}
+std::span<const LookupDocument> lookupTable() {
+    return kLookup;
+}
+std::span<const Listing> catalogueListings() {
+    return kListings;
+}
 
 }  // namespace normodoc

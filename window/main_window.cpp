@@ -64,7 +64,8 @@ MainForm::MainForm(Services services) : services_(services) {
     route(ListDoc, Event::Click, [](MainForm& f, A) { f.ListDoc_Click(); });
 
     for (Control* control : controls()) {
-        if (!control->layout().dataField.empty()) boundLabels_.push_back(static_cast<Label*>(control));
+        if (!control->layout().dataField.empty())
+            boundLabels_.push_back(static_cast<Label*>(control));
     }
     // The data control opens its table with the window.
     refreshData(Data1);

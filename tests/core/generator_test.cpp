@@ -149,13 +149,8 @@ TEST(Draw, AFullListIsLeftAlone) {
 TEST(Draw, RunsOverAFixedSeedAreDistinctAndCoverTheBank) {
     StandardRandom random;
     random.seed(12345.0);
-    FakeClock clock;
-    FakeHelp help;
-    FakeMessages messages;
-    FakeScreen screen;
-    FakeApp app;
-    testing::FakeDatabase database;
-    MainForm f({help, messages, random, clock, screen, app, database});
+    testing::Doubles d;
+    MainForm f(d.services(&random));
     f.LowQuestion = 1;
     f.HighQuestion = 39;
     f.SeedGenerator();

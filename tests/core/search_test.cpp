@@ -23,9 +23,15 @@ std::unique_ptr<Harness> searchMode() {
     return h;
 }
 
-void type(MainForm& f, std::string_view text) { f.userEdit(f.InputText, text); }
-void enter(MainForm& f) { f.userKeyPress(f.InputText, MainForm::EnterKey); }
-void button(MainForm& f) { f.userClick(f.Command1); }
+void type(MainForm& f, std::string_view text) {
+    f.userEdit(f.InputText, text);
+}
+void enter(MainForm& f) {
+    f.userKeyPress(f.InputText, MainForm::EnterKey);
+}
+void button(MainForm& f) {
+    f.userClick(f.Command1);
+}
 
 // What one request showed.
 struct Outcome {
@@ -36,7 +42,8 @@ struct Outcome {
 
 Outcome outcome(const Harness& h, std::size_t topicsBefore = 0, std::size_t boxesBefore = 0) {
     Outcome o;
-    o.topics.assign(h.help.requests.begin() + static_cast<long>(topicsBefore), h.help.requests.end());
+    o.topics.assign(h.help.requests.begin() + static_cast<long>(topicsBefore),
+                    h.help.requests.end());
     for (std::size_t i = boxesBefore; i < h.messages.shown.size(); ++i) {
         if (h.messages.shown[i].title == "ОШИБКА") ++o.notFound;
     }
@@ -53,7 +60,8 @@ void expectSearchEndState(const MainForm& f) {
 TEST(Search, EveryAliasOpensItsDocument) {
     // Shared aliases go to the first document; a date in words is a listing key and
     // "26.11.94" a routing form without a listing of its own.
-    const std::map<std::string, int> special = {{"26.04.93", 140}, {"26 АПРЕЛЯ 1993", -1}, {"26.11.94", 0}};
+    const std::map<std::string, int> special = {
+        {"26.04.93", 140}, {"26 АПРЕЛЯ 1993", -1}, {"26.11.94", 0}};
     for (const LookupDocument& doc : lookupTable()) {
         for (std::string_view alias : doc.aliases) {
             SCOPED_TRACE(std::string(alias));
@@ -121,9 +129,9 @@ TEST(Search, EveryKeyShowsItsListing) {
 // The documents a listing line can open, by record number; every other opens the
 // not-found box.
 const std::map<std::string_view, int> kTopics = {
-    {"ЦРБ/162", 140}, {"ЦРБ/176", 150}, {"ЦД/206", 160},   {"7Ц", 830},     {"ЦШ-ЦТ-302", 20},
+    {"ЦРБ/162", 140},   {"ЦРБ/176", 150},  {"ЦД/206", 160},  {"7Ц", 830},      {"ЦШ-ЦТ-302", 20},
     {"ЦШ-ЦТ-303", 840}, {"В-1129у", 1450}, {"Н-217у", 1440}, {"Н-549у", 1430}, {"Т-21", 170},
-    {"ТЭП-29", 610},  {"ТР-3", 620},    {"ТБ-2/8", 630}};
+    {"ТЭП-29", 610},    {"ТР-3", 620},     {"ТБ-2/8", 630}};
 
 TEST(Selection, EveryLineOfEveryListingOpensItsDocumentOrSaysNotFound) {
     int lines = 0;
@@ -222,16 +230,19 @@ TEST(Search, TheButtonAndEnterDifferRightAfterTheModeChange) {
 }
 
 TEST(Search, FormsThatFindNothingShowOneBox) {
-    const char* forms[] = {"",           " 162",      "162 ",       "цапков",      "Цапков",
+    const char* forms[] = {"",           " 162",           "162 ",       "цапков",     "Цапков",
                            "ТР-3",       "Вальченко А.Н.", "ТЕЛЕГРАММА", "Телеграмма", "телеграмма",
-                           "26.11.1994", "26.11.94",  "ИВАНОВ"};
+                           "26.11.1994", "26.11.94",       "ИВАНОВ"};
     for (const char* form : forms) {
         for (bool useButton : {false, true}) {
             SCOPED_TRACE(std::string(form) + (useButton ? " button" : " enter"));
             auto h = searchMode();
             auto& f = h->form;
             type(f, form);
-            if (useButton) button(f); else enter(f);
+            if (useButton)
+                button(f);
+            else
+                enter(f);
             const Outcome o = outcome(*h);
             EXPECT_EQ(o.notFound, 1);
             EXPECT_TRUE(o.topics.empty());
@@ -289,7 +300,8 @@ TEST(Search, KeysInTheBoxLeaveATestRunAlone) {
     const auto drawn = f.DrawnQuestions;
     f.userSelect(f.Option10);
     f.userSelect(f.Option14);
-    for (int key : {int('1'), int('6'), int('2'), 8, int(MainForm::EnterKey)}) f.userKeyPress(f.InputText, key);
+    for (int key : {int('1'), int('6'), int('2'), 8, int(MainForm::EnterKey)})
+        f.userKeyPress(f.InputText, key);
     EXPECT_EQ(f.QuestionIndex, 1);
     EXPECT_EQ(f.DrawnQuestions, drawn);
 }
@@ -372,15 +384,12 @@ TEST(Browse, ChoosingBrowseModeReturnsToTheFirstRecord) {
 }
 
 TEST(Browse, AFailedOpenIsReportedOnceAndTheSearchStillWorks) {
-    testing::FakeHelp help;
-    testing::FakeMessages messages;
-    testing::FakeRandom random;
-    testing::FakeClock clock;
-    testing::FakeScreen screen;
-    testing::FakeApp app;
-    testing::FakeDatabase database;
-    database.failure = "Не удаётся открыть базу данных «DOCUMENT.MDB»: файл не найден.";
-    MainForm f({help, messages, random, clock, screen, app, database});
+    testing::Doubles d;
+    d.database.failure = "Не удаётся открыть базу данных «DOCUMENT.MDB»: файл не найден.";
+    MainForm f(d.services());
+    auto& messages = d.messages;
+    auto& help = d.help;
+    auto& database = d.database;
     f.Form_Load();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, database.failure);
@@ -411,7 +420,7 @@ TEST(Modes, BackAndForthPlaceAndShowTheirControls) {
         return out;
     };
     const std::initializer_list<const Control*> record = {
-        &f.Data1, &f.TitleNameLab, &f.NameLab, &f.NumLab, &f.TitleNumLab,
+        &f.Data1,        &f.TitleNameLab, &f.NameLab, &f.NumLab, &f.TitleNumLab,
         &f.TitleDateLab, &f.TitleShefLab, &f.DateLab, &f.ShefLab};
     for (int round = 0; round < 2; ++round) {
         // Browse mode.

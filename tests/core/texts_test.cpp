@@ -1,9 +1,9 @@
 // Every text the program shows lies in the Windows-1251 repertoire.
 #include <gtest/gtest.h>
 
+#include "reference/catalogue.h"
 #include "support/fakes.h"
 #include "support/windows1251.h"
-#include "reference/catalogue.h"
 #include "testing/question_bank.h"
 #include "window/layout.h"
 

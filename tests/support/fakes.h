@@ -130,11 +130,17 @@ class FakeDatabase : public Database {
         return std::make_unique<FakeCursor>(rows, fields);
     }
     std::vector<FakeRecord> rows = {
-        {{"Number", "ЦД/206"}, {"Name", "Инструкция по движению поездов"}, {"MiniText", "Движение."},
-         {"Boss", "Бердин Г.М."}, {"Date", "02.10.1993"}},
+        {{"Number", "ЦД/206"},
+         {"Name", "Инструкция по движению поездов"},
+         {"MiniText", "Движение."},
+         {"Boss", "Бердин Г.М."},
+         {"Date", "02.10.1993"}},
         {{"Number", "ЦТ/209"}, {"Name", "Должностная инструкция"}, {"MiniText", "Бригада."}},
-        {{"Number", "Т-21"}, {"Name", "Инструкция Т-21"}, {"MiniText", "Заречная."},
-         {"Boss", "Цапков"}, {"Date", "30.10.1996"}},
+        {{"Number", "Т-21"},
+         {"Name", "Инструкция Т-21"},
+         {"MiniText", "Заречная."},
+         {"Boss", "Цапков"},
+         {"Date", "30.10.1996"}},
     };
     std::string failure;
     int opens = 0;
@@ -142,8 +148,8 @@ class FakeDatabase : public Database {
     std::vector<std::string> lastFields;
 };
 
-// A window wired to fresh doubles.
-struct Harness {
+// Fresh doubles of every service; `services` may put real ones in their place.
+struct Doubles {
     FakeHelp help;
     FakeMessages messages;
     FakeRandom random;
@@ -151,7 +157,15 @@ struct Harness {
     FakeScreen screen;
     FakeApp app;
     FakeDatabase database;
-    MainForm form{{help, messages, random, clock, screen, app, database}};
+    Services services(RandomSource* realRandom = nullptr, Database* realDatabase = nullptr) {
+        return {help,   messages, realRandom ? *realRandom : random,      clock,
+                screen, app,      realDatabase ? *realDatabase : database};
+    }
+};
+
+// A window wired to fresh doubles.
+struct Harness : Doubles {
+    MainForm form{services()};
 };
 
 // A window after its load handler has run.

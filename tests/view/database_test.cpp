@@ -64,11 +64,11 @@ QByteArray digest(const QString& path) {
 
 TEST(SqliteData, MovesThroughTheTableInItsOrderAndStopsAtTheEnds) {
     Dir d;
-    makeDatabase(d.path("document.mdb"),  // any letter case
-                 {kTable,
-                  "INSERT INTO AllDocument VALUES ('Б', 'Второй', 'т', NULL, '1993-04-26')",
-                  "INSERT INTO AllDocument VALUES ('А', 'Первый', 'т', 'Бердин Г.М.', NULL)",
-                  "INSERT INTO AllDocument VALUES ('В', 'Третий', 'т', '', '1997-09-24 00:00:00')"});
+    makeDatabase(
+        d.path("document.mdb"),  // any letter case
+        {kTable, "INSERT INTO AllDocument VALUES ('Б', 'Второй', 'т', NULL, '1993-04-26')",
+         "INSERT INTO AllDocument VALUES ('А', 'Первый', 'т', 'Бердин Г.М.', NULL)",
+         "INSERT INTO AllDocument VALUES ('В', 'Третий', 'т', '', '1997-09-24 00:00:00')"});
     std::string error;
     auto c = d.open(error);
     ASSERT_NE(c, nullptr) << error;
@@ -128,15 +128,17 @@ TEST(SqliteData, FailuresNameTheFileAndTheReasonAndCreateNothing) {
          "нет таблицы «AllDocument»"},
         {"missing field",
          [](Dir& d) {
-             makeDatabase(d.path("DOCUMENT.MDB"),
-                          {"CREATE TABLE AllDocument (Number TEXT, Name TEXT, MiniText TEXT, Date TEXT)"});
+             makeDatabase(
+                 d.path("DOCUMENT.MDB"),
+                 {"CREATE TABLE AllDocument (Number TEXT, Name TEXT, MiniText TEXT, Date TEXT)"});
          },
          "нет поля «Boss»"},
         {"no record order",
          [](Dir& d) {
-             makeDatabase(d.path("DOCUMENT.MDB"),
-                          {"CREATE TABLE AllDocument (Number TEXT PRIMARY KEY, Name TEXT, MiniText TEXT, "
-                           "Boss TEXT, Date TEXT) WITHOUT ROWID"});
+             makeDatabase(
+                 d.path("DOCUMENT.MDB"),
+                 {"CREATE TABLE AllDocument (Number TEXT PRIMARY KEY, Name TEXT, MiniText TEXT, "
+                  "Boss TEXT, Date TEXT) WITHOUT ROWID"});
          },
          "нельзя прочитать"},
     };
@@ -189,14 +191,11 @@ TEST(SqliteData, ABrowsingSessionLeavesTheFileAsItWas) {
                             d.path("DOCUMENT.MDB")));
     const QByteArray bytes = digest(d.path("DOCUMENT.MDB"));
     {
-        testing::FakeHelp help;
-        testing::FakeMessages messages;
-        testing::FakeRandom random;
-        testing::FakeClock clock;
-        testing::FakeScreen screen;
-        testing::FakeApp app;
+        testing::Doubles doubles;
         SqliteDatabase database{QDir(d.dir.path())};
-        MainForm f({help, messages, random, clock, screen, app, database});
+        MainForm f(doubles.services(nullptr, &database));
+        auto& help = doubles.help;
+        auto& messages = doubles.messages;
         f.Form_Load();
         f.userSelect(f.Option10);
         EXPECT_EQ(f.NumLab.caption(), "ЦРБ/162");

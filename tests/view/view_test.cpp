@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QKeyEvent>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
@@ -91,9 +91,8 @@ TEST(View, WidgetTreeMatchesTheLayoutTable) {
                   QRect(row.left / 15, row.top / 15, row.width / 15, qRound(row.height / 15.0)));
         EXPECT_EQ(w->isVisibleTo(w->parentWidget()), row.visible);
         // The record labels show the first record of the table from the start.
-        EXPECT_EQ(widgetText(w), toQString(row.dataField.empty()
-                                               ? row.text
-                                               : h.form.find(row.name)->text()));
+        EXPECT_EQ(widgetText(w),
+                  toQString(row.dataField.empty() ? row.text : h.form.find(row.name)->text()));
         const QColor text = row.textColour ? toQColor(*row.textColour) : QColor(Qt::black);
         EXPECT_EQ(w->palette().color(QPalette::WindowText), text);
         EXPECT_EQ(w->font().bold(), row.bold);
