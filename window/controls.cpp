@@ -74,13 +74,6 @@ void Control::setVisible(bool visible) {
     changed(Property::Visible);
 }
 
-bool Control::shown() const {
-    for (const Control* c = this; c != nullptr; c = c->parent_) {
-        if (!c->visible_) return false;
-    }
-    return true;
-}
-
 bool Control::takesFocus() const {
     switch (kind_) {
         case ControlKind::Frame:

@@ -89,8 +89,6 @@ class Control {
     // The control's own flag; a hidden container hides it without changing it.
     bool visible() const { return visible_; }
     void setVisible(bool visible);
-    // Visible and inside visible containers: what the user can see.
-    bool shown() const;
 
     // Whether the user can put the keyboard focus on it.
     bool takesFocus() const;

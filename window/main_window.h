@@ -198,8 +198,6 @@ class MainForm : public ControlTree {
     // Whether an event of this control reaches a handler.
     bool handles(const Control& control, Event event) const;
 
-    Services& services() { return services_; }
-
   private:
     struct EventArgs {
         int key = 0;
