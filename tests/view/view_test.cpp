@@ -343,8 +343,6 @@ TEST(AnswerView, KeyboardMovesAndSpaceNeverChangeTheAnswer) {
 TEST(AnswerView, EnterJudgesAndMovesOn) {
     RunningView v;
     auto& f = v.h.form;
-    const int q = f.DrawnQuestions[1];
-    (void)q;
     QTest::keyClick(v.list, Qt::Key_Return);
     EXPECT_EQ(f.ColVopros.caption(), "2");
     EXPECT_EQ(v.list->count(), 5);
