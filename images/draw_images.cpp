@@ -29,22 +29,28 @@ namespace {
 struct Rgb {
     double r = 0, g = 0, b = 0;
 };
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb operator*(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-Rgb mix(Rgb a, Rgb b, double t) { return a * (1 - t) + b * t; }
+Rgb operator+(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+Rgb operator*(Rgb a, double k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
+Rgb mix(Rgb a, Rgb b, double t) {
+    return a * (1 - t) + b * t;
+}
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-double smoothstep(double e0, double e1, double x)
-{
+double clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
+double smoothstep(double e0, double e1, double x) {
     const double t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
 
 // Integer hash; the only source of randomness, so output is reproducible.
-uint32_t hash(int32_t x, int32_t y, uint32_t seed)
-{
-    uint32_t h = seed * 0x9E3779B9u ^ static_cast<uint32_t>(x) * 0x85EBCA6Bu
-               ^ static_cast<uint32_t>(y) * 0xC2B2AE35u;
+uint32_t hash(int32_t x, int32_t y, uint32_t seed) {
+    uint32_t h = seed * 0x9E3779B9u ^ static_cast<uint32_t>(x) * 0x85EBCA6Bu ^
+                 static_cast<uint32_t>(y) * 0xC2B2AE35u;
     h ^= h >> 16;
     h *= 0x7FEB352Du;
     h ^= h >> 15;
@@ -52,11 +58,12 @@ uint32_t hash(int32_t x, int32_t y, uint32_t seed)
     h ^= h >> 16;
     return h;
 }
-double rand01(int32_t x, int32_t y, uint32_t seed) { return hash(x, y, seed) / 4294967296.0; }
+double rand01(int32_t x, int32_t y, uint32_t seed) {
+    return hash(x, y, seed) / 4294967296.0;
+}
 
 // Smooth value noise in [0,1].
-double noise(double x, double y, uint32_t seed)
-{
+double noise(double x, double y, uint32_t seed) {
     const double fx = std::floor(x), fy = std::floor(y);
     const auto ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
     const double tx = smoothstep(0, 1, x - fx), ty = smoothstep(0, 1, y - fy);
@@ -65,8 +72,7 @@ double noise(double x, double y, uint32_t seed)
     return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
 }
 
-double fbm(double x, double y, int octaves, uint32_t seed)
-{
+double fbm(double x, double y, int octaves, uint32_t seed) {
     double sum = 0, amp = 0.5, norm = 0;
     for (int i = 0; i < octaves; ++i) {
         sum += amp * noise(x, y, seed + static_cast<uint32_t>(i) * 101u);
@@ -80,15 +86,13 @@ double fbm(double x, double y, int octaves, uint32_t seed)
 
 // Fraction of [z0, z1] covered by bands [k*period + start, k*period + start + width).
 // Integrating instead of point-sampling keeps distant sleepers free of moiré.
-double bandCoverage(double z0, double z1, double period, double start, double width)
-{
+double bandCoverage(double z0, double z1, double period, double start, double width) {
     auto integral = [&](double z) {
         const double u = z - start;
         const double k = std::floor(u / period);
         return k * width + std::min(u - k * period, width);
     };
-    if (z1 - z0 < 1e-9)
-        return integral(z0 + 1e-9) - integral(z0) > 0 ? 1.0 : 0.0;
+    if (z1 - z0 < 1e-9) return integral(z0 + 1e-9) - integral(z0) > 0 ? 1.0 : 0.0;
     return (integral(z1) - integral(z0)) / (z1 - z0);
 }
 
@@ -108,29 +112,27 @@ constexpr double kRailHalf = 0.036;  // half width of a rail head
 constexpr double kRailTop = 0.16;    // rail height above the ballast
 constexpr double kPointsZ = 6.0;     // distance to the switch tips
 
-constexpr double kSignalX = 3.1;     // mast position on the ground
+constexpr double kSignalX = 3.1;  // mast position on the ground
 constexpr double kSignalZ = 9.0;
 
 // Lateral offset (to the left) of the diverging track's centre line:
 // a tight switch curve, a straight run, then a gentle curve away.
-double divergeOffset(double z)
-{
+double divergeOffset(double z) {
     const double d = z - kPointsZ;
-    if (d <= 0)
-        return 0;
+    if (d <= 0) return 0;
     constexpr double r1 = 60.0, tan1 = 1.0 / 6.0;
     constexpr double l1 = r1 * tan1;
     constexpr double l2 = 45.0, r2 = 500.0;
     double off = d < l1 ? d * d / (2 * r1) : l1 * l1 / (2 * r1) + (d - l1) * tan1;
-    if (d > l2)
-        off += (d - l2) * (d - l2) / (2 * r2);
+    if (d > l2) off += (d - l2) * (d - l2) / (2 * r2);
     return off;
 }
-double divergeCentre(double z) { return -divergeOffset(z); }
+double divergeCentre(double z) {
+    return -divergeOffset(z);
+}
 
 // Where the diverging right rail crosses the main left rail.
-double frogZ()
-{
+double frogZ() {
     double lo = kPointsZ, hi = kPointsZ + 60;
     for (int i = 0; i < 60; ++i) {
         const double mid = (lo + hi) / 2;
@@ -143,11 +145,10 @@ const double kFrogZ = frogZ();
 struct Rail {
     std::function<double(double)> x;  // centre line X as a function of Z
     double zBegin, zEnd;
-    bool polished;                    // running rails of the main line shine
+    bool polished;  // running rails of the main line shine
 };
 
-std::vector<Rail> rails()
-{
+std::vector<Rail> rails() {
     const double inf = 1e9;
     return {
         {[](double) { return -kHalfGauge; }, 0, inf, true},
@@ -164,8 +165,7 @@ const std::vector<Rail> kRails = rails();
 
 const Rgb kHaze{0.80, 0.84, 0.88};
 
-Rgb skyColour(double x, double y)
-{
+Rgb skyColour(double x, double y) {
     const double t = clamp01(y / kHorizonY);
     Rgb sky = mix(Rgb{0.30, 0.50, 0.80}, Rgb{0.76, 0.84, 0.92}, std::pow(t, 1.6));
 
@@ -176,14 +176,14 @@ Rgb skyColour(double x, double y)
     const double n = fbm(xc / 900.0, zc / 700.0, 6, 11);
     const double cover = smoothstep(0.50, 0.70, n) * smoothstep(2.0, 30.0, dy);
     const double shade = fbm(xc / 500.0 + 3.1, zc / 400.0 + 7.7, 4, 12);
-    const Rgb cloud = mix(Rgb{0.97, 0.97, 0.98}, Rgb{0.70, 0.72, 0.78}, clamp01(shade * 1.3 - 0.35));
+    const Rgb cloud =
+        mix(Rgb{0.97, 0.97, 0.98}, Rgb{0.70, 0.72, 0.78}, clamp01(shade * 1.3 - 0.35));
     return mix(sky, cloud, cover * 0.95);
 }
 
 // Height of the tree line above the horizon at column x (pixels), and whether
 // a point belongs to it. Crowns are bumps on a slowly varying base.
-double treeTop(double x)
-{
+double treeTop(double x) {
     double top = 7 + 16 * fbm(x * 0.012, 0.5, 3, 21);
     const int cell = static_cast<int>(std::floor(x / 6));
     for (int c = cell - 2; c <= cell + 2; ++c) {
@@ -191,16 +191,14 @@ double treeTop(double x)
         const double r = 3 + 5 * rand01(c, 1, 22);
         const double h = top + 5 * rand01(c, 2, 22);
         const double dx = (x - cx) / r;
-        if (std::abs(dx) < 1)
-            top = std::max(top, h - r + r * std::sqrt(1 - dx * dx) + 2);
+        if (std::abs(dx) < 1) top = std::max(top, h - r + r * std::sqrt(1 - dx * dx) + 2);
     }
     // A clearing where the branch line leaves, so the eye follows it.
     top *= 1 - 0.55 * std::exp(-std::pow((x - 95) / 25.0, 2));
     return top;
 }
 
-Rgb treeColour(double x, double y)
-{
+Rgb treeColour(double x, double y) {
     const double n = fbm(x * 0.35, y * 0.35, 4, 31);
     const double dark = fbm(x * 0.08, y * 0.12, 3, 32);
     Rgb c = mix(Rgb{0.10, 0.17, 0.08}, Rgb{0.30, 0.40, 0.18}, clamp01(n * 1.4 - 0.25));
@@ -211,13 +209,11 @@ Rgb treeColour(double x, double y)
 }
 
 // Cross-track distance from X to the nearest track centre line.
-double trackDistance(double x, double z)
-{
+double trackDistance(double x, double z) {
     return std::min(std::abs(x), std::abs(x - divergeCentre(z)));
 }
 
-Rgb grassColour(double x, double z, double footprint)
-{
+Rgb grassColour(double x, double z, double footprint) {
     const double patch = fbm(x / 4.0, z / 6.0, 4, 41);
     Rgb c = mix(Rgb{0.30, 0.40, 0.14}, Rgb{0.52, 0.54, 0.26}, clamp01(patch * 1.6 - 0.3));
     const double fine = noise(x / 0.05, z / 0.12, 42) - 0.5;
@@ -225,18 +221,17 @@ Rgb grassColour(double x, double z, double footprint)
     return c * (1 + 0.45 * fine * fade);
 }
 
-Rgb ballastColour(double x, double z, double footprint)
-{
+Rgb ballastColour(double x, double z, double footprint) {
     const double fade = clamp01(1 - footprint / 0.15);
-    const double stones = noise(x / 0.045, z / 0.045, 51) * 0.6 + noise(x / 0.02, z / 0.02, 52) * 0.4;
+    const double stones =
+        noise(x / 0.045, z / 0.045, 51) * 0.6 + noise(x / 0.02, z / 0.02, 52) * 0.4;
     const double tint = fbm(x / 1.5, z / 1.5, 3, 53);
     Rgb c = mix(Rgb{0.46, 0.44, 0.41}, Rgb{0.56, 0.50, 0.44}, tint);
     return c * (1 + 0.55 * (stones - 0.5) * fade);
 }
 
 // Ground point (x, z); dz is the depth covered by one sample, for filtering.
-Rgb groundColour(double x, double z, double dz)
-{
+Rgb groundColour(double x, double z, double dz) {
     const double footprint = std::max(dz, z / kFocal);
     const double d = trackDistance(x, z);
 
@@ -261,7 +256,8 @@ Rgb groundColour(double x, double z, double dz)
         const auto index = static_cast<int32_t>(std::floor(z / period));
         const double wear = rand01(index, 0, 63);
         const double spot = noise(x / 0.08, z / 0.08, 62);
-        const Rgb sTop = mix(Rgb{0.68, 0.66, 0.62}, Rgb{0.55, 0.50, 0.44}, wear) * (0.9 + 0.2 * spot);
+        const Rgb sTop =
+            mix(Rgb{0.68, 0.66, 0.62}, Rgb{0.55, 0.50, 0.44}, wear) * (0.9 + 0.2 * spot);
         const Rgb sFace{0.36, 0.35, 0.33};
         c = mix(c, sFace, std::min(face, 1 - top));
         c = mix(c, sTop, top);
@@ -269,11 +265,9 @@ Rgb groundColour(double x, double z, double dz)
 
     // Rails throw a short shadow to the left.
     for (const Rail& r : kRails) {
-        if (z < r.zBegin || z > r.zEnd)
-            continue;
+        if (z < r.zBegin || z > r.zEnd) continue;
         const double off = x - r.x(z);
-        if (off < -kRailHalf && off > -kRailHalf - 0.10)
-            c = c * 0.6;
+        if (off < -kRailHalf && off > -kRailHalf - 0.10) c = c * 0.6;
     }
 
     return mix(c, kHaze, 1 - std::exp(-z / 500.0));
@@ -281,16 +275,14 @@ Rgb groundColour(double x, double z, double dz)
 
 // Rails are boxes standing on the ground: a ray may hit the polished head or
 // the rusty side before reaching the ground.
-bool railColour(double sx, double dy, Rgb& out)
-{
+bool railColour(double sx, double dy, Rgb& out) {
     const double zTop = kFocal * (kEye - kRailTop) / dy;
     const double xTop = sx * zTop / kFocal;
     const double zGround = kFocal * kEye / dy;
     const double xGround = sx * zGround / kFocal;
 
     for (const Rail& r : kRails) {
-        if (zTop < r.zBegin || zTop > r.zEnd)
-            continue;
+        if (zTop < r.zBegin || zTop > r.zEnd) continue;
         const double off = xTop - r.x(zTop);
         if (std::abs(off) < kRailHalf) {
             const double edge = std::abs(off) / kRailHalf;
@@ -301,8 +293,7 @@ bool railColour(double sx, double dy, Rgb& out)
         }
     }
     for (const Rail& r : kRails) {
-        if (zGround < r.zBegin || zGround > r.zEnd)
-            continue;
+        if (zGround < r.zBegin || zGround > r.zEnd) continue;
         const double rx = r.x(zGround);
         const double lo = std::min(xTop, xGround), hi = std::max(xTop, xGround);
         if (hi > rx - kRailHalf && lo < rx + kRailHalf) {
@@ -318,8 +309,7 @@ bool railColour(double sx, double dy, Rgb& out)
 
 // The signal stands at (kSignalX, kSignalZ); everything is measured in metres
 // from its base and scaled by the perspective at that depth.
-bool signalColour(double px, double py, Rgb& out)
-{
+bool signalColour(double px, double py, Rgb& out) {
     const double scale = kFocal / kSignalZ;
     const double baseX = kCentreX + kSignalX * scale;
     const double baseY = kHorizonY + kEye * scale;
@@ -354,7 +344,8 @@ bool signalColour(double px, double py, Rgb& out)
     if (v > headBottom && v < headTop && std::abs(u) < headHalf) {
         const double ends = std::min(v - headBottom, headTop - v);
         const double corner = headHalf - std::abs(u);
-        if (ends > 0.2 || std::hypot(std::max(0.0, 0.2 - ends), std::max(0.0, 0.2 - corner)) < 0.2) {
+        if (ends > 0.2 ||
+            std::hypot(std::max(0.0, 0.2 - ends), std::max(0.0, 0.2 - corner)) < 0.2) {
             const double rim = std::min(ends, corner);
             out = rim < 0.035 ? Rgb{0.30, 0.30, 0.30} : Rgb{0.06, 0.06, 0.07};
             return true;
@@ -369,7 +360,8 @@ bool signalColour(double px, double py, Rgb& out)
     // Ladder on the right-hand side of the mast.
     if (v > 0.3 && v < 3.7) {
         const double rl = u - 0.20;
-        if ((std::abs(rl - 0.0) < 0.018 || std::abs(rl - 0.22) < 0.018) && rl > -0.05 && rl < 0.27) {
+        if ((std::abs(rl - 0.0) < 0.018 || std::abs(rl - 0.22) < 0.018) && rl > -0.05 &&
+            rl < 0.27) {
             out = Rgb{0.25, 0.25, 0.27};
             return true;
         }
@@ -399,8 +391,7 @@ bool signalColour(double px, double py, Rgb& out)
 }
 
 // Additive glow around the lit lamp.
-Rgb signalGlow(double px, double py)
-{
+Rgb signalGlow(double px, double py) {
     const double scale = kFocal / kSignalZ;
     const double gx = kCentreX + kSignalX * scale;
     const double gy = kHorizonY + kEye * scale - 4.50 * scale;
@@ -410,33 +401,26 @@ Rgb signalGlow(double px, double py)
 }
 
 // Shadow the mast throws on the ground, towards the left and forwards.
-double mastShadow(double x, double z)
-{
+double mastShadow(double x, double z) {
     const double along = kSignalX - x;
     const double across = (z - kSignalZ) + 0.35 * along;
-    if (along < 0)
-        return 1.0;
+    if (along < 0) return 1.0;
     const double core = 1 - smoothstep(0.10, 0.16, std::abs(across));
     return 1 - 0.35 * core * (1 - smoothstep(2.0, 3.2, along));
 }
 
-Rgb sample(double px, double py, double subPixel)
-{
+Rgb sample(double px, double py, double subPixel) {
     Rgb c;
-    if (signalColour(px, py, c))
-        return c;
+    if (signalColour(px, py, c)) return c;
 
     if (py < kHorizonY + 3) {
         const double top = kHorizonY + 2.5 - treeTop(px);
-        if (py > top)
-            return treeColour(px, py);
-        if (py < kHorizonY)
-            return skyColour(px, py);
+        if (py > top) return treeColour(px, py);
+        if (py < kHorizonY) return skyColour(px, py);
     }
     const double dy = py - kHorizonY;
     const double sx = px - kCentreX;
-    if (dy > 0.8 && railColour(sx, dy, c))
-        return c;
+    if (dy > 0.8 && railColour(sx, dy, c)) return c;
     const double z = kFocal * kEye / std::max(dy, 0.05);
     const double x = sx * z / kFocal;
     const double dz = z * z / (kFocal * kEye) * subPixel;
@@ -447,8 +431,7 @@ Rgb sample(double px, double py, double subPixel)
 
 using Image = std::vector<Rgb>;  // row-major, top row first
 
-Image renderBackground()
-{
+Image renderBackground() {
     constexpr int ss = 4;  // samples per pixel along each axis
     Image img(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y) {
@@ -478,19 +461,16 @@ constexpr std::array<int, 8> kRedGreenLevels{0, 32, 64, 96, 128, 160, 192, 255};
 constexpr std::array<int, 4> kBlueLevels{0, 64, 128, 255};
 
 template <std::size_t N>
-int nearestLevel(const std::array<int, N>& levels, double v)
-{
+int nearestLevel(const std::array<int, N>& levels, double v) {
     int best = 0;
     for (int i = 1; i < static_cast<int>(N); ++i)
-        if (std::abs(levels[i] - v) < std::abs(levels[best] - v))
-            best = i;
+        if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
     return best;
 }
 
 // Floyd–Steinberg onto the 8x8x4 palette, serpentine scan. The palette is a
 // per-channel product, so the nearest entry is found channel by channel.
-std::vector<uint8_t> quantise(const Image& img)
-{
+std::vector<uint8_t> quantise(const Image& img) {
     std::vector<std::array<double, 3>> work(img.size());
     for (std::size_t i = 0; i < img.size(); ++i)
         work[i] = {clamp01(img[i].r) * 255, clamp01(img[i].g) * 255, clamp01(img[i].b) * 255};
@@ -510,11 +490,9 @@ std::vector<uint8_t> quantise(const Image& img)
                                    p[2] - kBlueLevels[b]};
             auto spread = [&](int dx, int ddy, double w) {
                 const int nx = x + dx, ny = y + ddy;
-                if (nx < 0 || nx >= kWidth || ny >= kHeight)
-                    return;
+                if (nx < 0 || nx >= kWidth || ny >= kHeight) return;
                 auto& q = work[ny * kWidth + nx];
-                for (int c = 0; c < 3; ++c)
-                    q[c] += err[c] * w;
+                for (int c = 0; c < 3; ++c) q[c] += err[c] * w;
             };
             spread(dir, 0, 7.0 / 16);
             spread(-dir, 1, 3.0 / 16);
@@ -527,20 +505,17 @@ std::vector<uint8_t> quantise(const Image& img)
 
 // ------------------------------------------------------------ file output ----
 
-void put16(std::vector<uint8_t>& b, uint32_t v)
-{
+void put16(std::vector<uint8_t>& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
-void put32(std::vector<uint8_t>& b, uint32_t v)
-{
+void put32(std::vector<uint8_t>& b, uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
 
 void putInfoHeader(std::vector<uint8_t>& b, int width, int height, int bpp, uint32_t imageSize,
-                   uint32_t xppm, uint32_t yppm, uint32_t coloursUsed)
-{
+                   uint32_t xppm, uint32_t yppm, uint32_t coloursUsed) {
     put32(b, 40);
     put32(b, static_cast<uint32_t>(width));
     put32(b, static_cast<uint32_t>(height));
@@ -554,8 +529,7 @@ void putInfoHeader(std::vector<uint8_t>& b, int width, int height, int bpp, uint
     put32(b, 0);
 }
 
-std::vector<uint8_t> encodeBackground(const std::vector<uint8_t>& indices)
-{
+std::vector<uint8_t> encodeBackground(const std::vector<uint8_t>& indices) {
     constexpr uint32_t rowBytes = kWidth;  // already a multiple of 4
     constexpr uint32_t pixelBytes = rowBytes * kHeight;
     constexpr uint32_t offset = 14 + 40 + 256 * 4;
@@ -582,58 +556,77 @@ std::vector<uint8_t> encodeBackground(const std::vector<uint8_t>& indices)
 // 32x32 canvas of the standard 16-colour palette indices; -1 is transparent.
 // The 2-colour image is drawn from the same shapes with its own ink.
 constexpr int kIcon = 32;
-enum : int8_t { Black = 0, Maroon, Green, Olive, Navy, Purple, Teal, Silver,
-                Grey, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White, Clear = -1 };
-constexpr std::array<std::array<uint8_t, 3>, 16> kVga{{
-    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
-    {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+enum : int8_t {
+    Black = 0,
+    Maroon,
+    Green,
+    Olive,
+    Navy,
+    Purple,
+    Teal,
+    Silver,
+    Grey,
+    Red,
+    Lime,
+    Yellow,
+    Blue,
+    Fuchsia,
+    Aqua,
+    White,
+    Clear = -1
+};
+constexpr std::array<std::array<uint8_t, 3>, 16> kVga{{{0, 0, 0},
+                                                       {128, 0, 0},
+                                                       {0, 128, 0},
+                                                       {128, 128, 0},
+                                                       {0, 0, 128},
+                                                       {128, 0, 128},
+                                                       {0, 128, 128},
+                                                       {192, 192, 192},
+                                                       {128, 128, 128},
+                                                       {255, 0, 0},
+                                                       {0, 255, 0},
+                                                       {255, 255, 0},
+                                                       {0, 0, 255},
+                                                       {255, 0, 255},
+                                                       {0, 255, 255},
+                                                       {255, 255, 255}}};
 
 struct IconCanvas {
     std::array<std::array<int8_t, kIcon>, kIcon> colour{};  // [y][x]
     std::array<std::array<int8_t, kIcon>, kIcon> mono{};    // 0 black, 1 white, -1 clear
-    IconCanvas()
-    {
-        for (auto& row : colour)
-            row.fill(Clear);
-        for (auto& row : mono)
-            row.fill(Clear);
+    IconCanvas() {
+        for (auto& row : colour) row.fill(Clear);
+        for (auto& row : mono) row.fill(Clear);
     }
-    void set(int x, int y, int8_t c, int8_t m)
-    {
-        if (x < 0 || y < 0 || x >= kIcon || y >= kIcon)
-            return;
+    void set(int x, int y, int8_t c, int8_t m) {
+        if (x < 0 || y < 0 || x >= kIcon || y >= kIcon) return;
         colour[y][x] = c;
         mono[y][x] = m;
     }
     void rect(int x0, int y0, int x1, int y1, int8_t c, int8_t m)  // inclusive
     {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                set(x, y, c, m);
+            for (int x = x0; x <= x1; ++x) set(x, y, c, m);
     }
-    void disc(double cx, double cy, double r, int8_t c, int8_t m)
-    {
+    void disc(double cx, double cy, double r, int8_t c, int8_t m) {
         for (int y = 0; y < kIcon; ++y)
             for (int x = 0; x < kIcon; ++x)
-                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r)
-                    set(x, y, c, m);
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) set(x, y, c, m);
     }
 };
 
 // A regulations page with a mast signal standing in front of it.
-IconCanvas drawIcon()
-{
+IconCanvas drawIcon() {
     IconCanvas ic;
 
     // Page with a folded top-right corner, black outline.
     const int px0 = 0, py0 = 2, px1 = 18, py1 = 30, fold = 6;
     for (int y = py0; y <= py1; ++y)
         for (int x = px0; x <= px1; ++x) {
-            if (x - (px1 - fold) > y - py0)
-                continue;  // cut corner
-            const bool edge = x == px0 || y == py0 || x == px1 || y == py1
-                           || x - (px1 - fold) == y - py0;
+            if (x - (px1 - fold) > y - py0) continue;  // cut corner
+            const bool edge =
+                x == px0 || y == py0 || x == px1 || y == py1 || x - (px1 - fold) == y - py0;
             ic.set(x, y, edge ? Black : White, edge ? 0 : 1);
         }
     for (int i = 0; i <= fold; ++i)  // the fold itself, outlined on all three sides
@@ -641,9 +634,8 @@ IconCanvas drawIcon()
             const bool edge = i == fold || x == px1 - fold || x == px1 - fold + i;
             ic.set(x, py0 + i, edge ? Black : Silver, edge ? 0 : 1);
         }
-    ic.rect(3, 6, 9, 7, Navy, 0);  // heading
-    for (int y = 11; y <= 27; y += 3)
-        ic.rect(3, y, y % 2 ? 15 : 13, y, Grey, 0);  // text lines
+    ic.rect(3, 6, 9, 7, Navy, 0);                                                  // heading
+    for (int y = 11; y <= 27; y += 3) ic.rect(3, y, y % 2 ? 15 : 13, y, Grey, 0);  // text lines
 
     // Signal: black head with three lamps on a mast; all centred on column 25.
     ic.rect(24, 21, 26, 29, Grey, 0);
@@ -652,8 +644,7 @@ IconCanvas drawIcon()
     ic.rect(22, 30, 28, 30, Grey, 1);
     ic.rect(20, 0, 30, 20, Black, 0);
     for (int x : {20, 30})
-        for (int y : {0, 20})
-            ic.set(x, y, Clear, Clear);  // rounded corners
+        for (int y : {0, 20}) ic.set(x, y, Clear, Clear);  // rounded corners
     ic.disc(25.5, 4.5, 2.3, Yellow, 1);
     ic.disc(25.5, 10.5, 2.3, Lime, 1);
     ic.disc(25.5, 16.5, 2.3, Red, 1);
@@ -661,8 +652,7 @@ IconCanvas drawIcon()
 }
 
 // One icon image: header (height doubled for XOR+AND), palette, XOR, AND mask.
-std::vector<uint8_t> encodeIconImage(const IconCanvas& ic, int bpp)
-{
+std::vector<uint8_t> encodeIconImage(const IconCanvas& ic, int bpp) {
     const int xorRow = (kIcon * bpp + 31) / 32 * 4;
     const int andRow = (kIcon + 31) / 32 * 4;
     const auto size = static_cast<uint32_t>((xorRow + andRow) * kIcon);
@@ -670,8 +660,7 @@ std::vector<uint8_t> encodeIconImage(const IconCanvas& ic, int bpp)
     putInfoHeader(b, kIcon, kIcon * 2, bpp, size, 0, 0, 0);
     if (bpp == 1) {
         for (int v : {0, 255}) {
-            for (int k = 0; k < 3; ++k)
-                b.push_back(static_cast<uint8_t>(v));
+            for (int k = 0; k < 3; ++k) b.push_back(static_cast<uint8_t>(v));
             b.push_back(0);
         }
     } else {
@@ -686,7 +675,8 @@ std::vector<uint8_t> encodeIconImage(const IconCanvas& ic, int bpp)
         std::vector<uint8_t> row(xorRow, 0);
         for (int x = 0; x < kIcon; ++x) {
             const int v = bpp == 1 ? ic.mono[y][x] : ic.colour[y][x];
-            const auto idx = static_cast<uint8_t>(v < 0 ? 0 : v);  // clear pixels are black under the mask
+            const auto idx =
+                static_cast<uint8_t>(v < 0 ? 0 : v);  // clear pixels are black under the mask
             if (bpp == 1)
                 row[x / 8] |= static_cast<uint8_t>(idx << (7 - x % 8));
             else
@@ -697,15 +687,13 @@ std::vector<uint8_t> encodeIconImage(const IconCanvas& ic, int bpp)
     for (int y = kIcon - 1; y >= 0; --y) {  // AND mask: 1 lets the desktop through
         std::vector<uint8_t> row(andRow, 0);
         for (int x = 0; x < kIcon; ++x)
-            if (ic.colour[y][x] < 0)
-                row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            if (ic.colour[y][x] < 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         b.insert(b.end(), row.begin(), row.end());
     }
     return b;
 }
 
-std::vector<uint8_t> encodeIcon(const IconCanvas& ic)
-{
+std::vector<uint8_t> encodeIcon(const IconCanvas& ic) {
     const std::vector<uint8_t> images[2] = {encodeIconImage(ic, 1), encodeIconImage(ic, 4)};
     const int colours[2] = {2, 16}, bpps[2] = {1, 4};
     std::vector<uint8_t> b;
@@ -724,22 +712,20 @@ std::vector<uint8_t> encodeIcon(const IconCanvas& ic)
         put32(b, offset);
         offset += static_cast<uint32_t>(images[i].size());
     }
-    for (const auto& img : images)
-        b.insert(b.end(), img.begin(), img.end());
+    for (const auto& img : images) b.insert(b.end(), img.begin(), img.end());
     return b;
 }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(f);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : ".";
     const std::string bmp = dir + "/background.bmp", ico = dir + "/normodoc.ico";
     if (!writeFile(bmp, encodeBackground(quantise(renderBackground())))) {
