@@ -4,9 +4,8 @@
 #include <set>
 #include <string>
 
+#include "core/question_texts.h"
 #include "support/fakes.h"
-#include "testing/answer_key.h"
-#include "testing/question_bank.h"
 
 namespace normodoc {
 namespace {
@@ -47,31 +46,91 @@ void press(MainForm& f, int row, int button = 1) {
     f.userMouseDown(f.VarOtvet, row, button, 0, 0, 0);
 }
 
-// Ticks the lines whose digits the answer code holds.
-void tickCode(MainForm& f, int code) {
-    for (int k = 1; k <= 5; ++k) {
-        int digit = code;
-        for (int i = k; i < 5; ++i) digit /= 10;
-        if (digit % 10 == k) press(f, k - 1);
-    }
+// The right lines of every question and the topic that explains it.
+struct KeyRow {
+    int question;
+    std::set<int> rightLines;
+    int helpContext;
+};
+
+// clang-format off
+const KeyRow kKey[] = {
+    {1, {1, 2, 3, 4, 5}, 30},
+    {2, {1, 3, 4}, 30},
+    {3, {2, 3, 5}, 30},
+    {4, {3, 5}, 30},
+    {5, {2, 3, 4}, 30},
+    {6, {3, 4}, 30},
+    {7, {3}, 30},
+    {8, {2, 3, 4, 5}, 40},
+    {9, {2, 4}, 50},
+    {10, {1, 2, 3, 4}, 60},
+    {11, {1, 2, 4}, 60},
+    {12, {2}, 60},
+    {13, {1, 3}, 60},
+    {14, {5}, 60},
+    {15, {5}, 60},
+    {16, {5}, 60},
+    {17, {1, 4}, 60},
+    {18, {1, 2, 3, 4}, 60},
+    {19, {3, 4}, 60},
+    {20, {3}, 70},
+    {21, {1, 2, 4}, 70},
+    {22, {2, 3, 4}, 70},
+    {23, {2, 5}, 70},
+    {24, {2, 3, 4}, 70},
+    {25, {1, 4, 5}, 70},
+    {26, {3, 4, 5}, 70},
+    {27, {3, 4, 5}, 70},
+    {28, {3, 4}, 70},
+    {29, {3, 4}, 70},
+    {30, {1, 2, 3, 4, 5}, 70},
+    {31, {1, 2, 3, 4, 5}, 70},
+    {32, {2, 4}, 70},
+    {33, {2, 3, 4}, 70},
+    {34, {3, 4}, 70},
+    {35, {1}, 70},
+    {36, {2, 3, 4}, 80},
+    {37, {3}, 230},
+    {38, {3}, 240},
+    {39, {2, 3, 4}, 260},
+};
+// clang-format on
+
+const KeyRow& keyRow(int question) {
+    return kKey[question - 1];
+}
+
+// Ticks these lines (1 to 5), each with one press.
+void tick(MainForm& f, const std::set<int>& lines) {
+    for (int k : lines) press(f, k - 1);
 }
 
 void enter(MainForm& f) {
     f.userKeyPress(f.VarOtvet, MainForm::EnterKey);
 }
 
-TEST(QuestionDisplay, ShowsTheQuestionOnPositionWithItsFiveLines) {
-    auto h = showing(14, Mode::Study);
+// Every question of the bank, shown over the one the run started with.
+class QuestionDisplayTest : public ::testing::TestWithParam<testing::QuestionText> {};
+
+TEST_P(QuestionDisplayTest, ShowsTheQuestionOnPositionWithItsFiveLines) {
+    const testing::QuestionText& expected = GetParam();
+    auto h = showing(expected.number, Mode::Study);
     auto& f = h->form;
-    const Question* q13 = findQuestion(13);
-    EXPECT_EQ(f.Vopros.text(), findQuestion(14)->text);
+    EXPECT_EQ(f.Vopros.text(), expected.text);
     ASSERT_EQ(f.VarOtvet.listCount(), 5);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(f.VarOtvet.items()[k], q13->lines[k]);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(f.VarOtvet.items()[k], expected.lines[k]) << k + 1;
+    for (int k = 0; k < 5; ++k) EXPECT_FALSE(f.VarOtvet.selected(k)) << k + 1;
     EXPECT_EQ(f.AnswerCode, 0);
     EXPECT_EQ(f.focus(), &f.VarOtvet);
     EXPECT_EQ(f.ColVopros.caption(), "1");
     EXPECT_EQ(f.MiniHelp.caption(), f.AnswerInstructions);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bank, QuestionDisplayTest, ::testing::ValuesIn(testing::kQuestionTexts),
+                         [](const auto& info) {
+                             return "Question" + std::to_string(info.param.number);
+                         });
 
 TEST(QuestionDisplay, NumberOutsideTheBankOnlyMovesTheFocus) {
     auto h = showing(3, Mode::Study);
@@ -81,7 +140,7 @@ TEST(QuestionDisplay, NumberOutsideTheBankOnlyMovesTheFocus) {
         f.DrawnQuestions[1] = static_cast<std::int16_t>(q);
         f.focusWithoutSelecting(f.Option15);
         f.ShowQuestion();
-        EXPECT_EQ(f.Vopros.text(), findQuestion(3)->text);
+        EXPECT_EQ(f.Vopros.text(), testing::kQuestionTexts[2].text);
         EXPECT_EQ(f.VarOtvet.listCount(), 5);
         EXPECT_EQ(f.Tick2, 2);
         EXPECT_EQ(f.focus(), &f.VarOtvet);
@@ -133,7 +192,7 @@ TEST(AnswerCode, TogglesBackAndIgnoresPressesOnNoLine) {
 TEST(AnswerEntry, OnlyEnterWithTheTopicJudges) {
     auto h = showing(2, Mode::Study);
     auto& f = h->form;
-    tickCode(f, 10340);
+    tick(f, {1, 3, 4});
     for (int key : {32, int('a'), 10, 27}) f.userKeyPress(f.VarOtvet, key);
     EXPECT_EQ(f.CorrectCount, 0);
     EXPECT_EQ(f.ColVopros.caption(), "1");
@@ -146,46 +205,47 @@ TEST(AnswerEntry, OnlyEnterWithTheTopicJudges) {
     EXPECT_EQ(f.SumPrOtvet.caption(), "1");
 }
 
-// Every row of the key: the right code counts in both modes; a wrong one opens the
-// row's topic in study mode only; an empty answer is ignored in both.
-class AnswerKeyRowTest : public ::testing::TestWithParam<int> {};
+// Every row of the key: exactly the right lines count in both modes; any one line
+// added or taken away is wrong and opens the row's topic in study mode only; an empty
+// answer is ignored in both.
+class AnswerKeyRowTest : public ::testing::TestWithParam<KeyRow> {};
 
-TEST_P(AnswerKeyRowTest, JudgesAgainstItsRow) {
-    const int q = GetParam();
-    const AnswerKeyRow* row = findAnswerKeyRow(q);
-    ASSERT_NE(row, nullptr);
-    // One line off the right set: line 5 toggled, or line 4 added where line 5
-    // alone is right.
-    const int wrongExtraRow = row->correctCode == 5 ? 3 : 4;
+TEST_P(AnswerKeyRowTest, JudgesAgainstItsRightLines) {
+    const KeyRow& row = GetParam();
+    std::vector<std::set<int>> wrong;
+    for (int k = 1; k <= 5; ++k) {
+        std::set<int> lines = row.rightLines;
+        if (!lines.erase(k)) lines.insert(k);
+        if (!lines.empty()) wrong.push_back(lines);
+    }
     for (Mode mode : {Mode::Study, Mode::Test}) {
         SCOPED_TRACE(mode == Mode::Study ? "study" : "test");
         {
-            auto h = showing(q, mode);
-            tickCode(h->form, row->correctCode);
+            auto h = showing(row.question, mode);
+            tick(h->form, row.rightLines);
             enter(h->form);
             EXPECT_EQ(h->form.CorrectCount, 1);
             EXPECT_EQ(h->form.SumPrOtvet.caption(), "1");
             EXPECT_TRUE(h->help.requests.empty());
-            EXPECT_EQ(h->form.helpContextId(), row->helpContext);
+            EXPECT_EQ(h->form.helpContextId(), row.helpContext);
             EXPECT_EQ(h->form.helpFile(), "ALSN.hlp");
         }
-        {
-            auto h = showing(q, mode);
-            tickCode(h->form, row->correctCode);
-            press(h->form, wrongExtraRow);
-            ASSERT_NE(h->form.AnswerCode, 0);
+        for (const std::set<int>& lines : wrong) {
+            SCOPED_TRACE(::testing::PrintToString(lines));
+            auto h = showing(row.question, mode);
+            tick(h->form, lines);
             enter(h->form);
             EXPECT_EQ(h->form.CorrectCount, 0);
             EXPECT_EQ(h->form.SumPrOtvet.caption(), "");
             if (mode == Mode::Study) {
                 EXPECT_EQ(h->help.requests,
-                          (std::vector<HelpRequest>{{"ALSN.hlp", row->helpContext}}));
+                          (std::vector<HelpRequest>{{"ALSN.hlp", row.helpContext}}));
             } else {
                 EXPECT_TRUE(h->help.requests.empty());
             }
         }
         {
-            auto h = showing(q, mode);
+            auto h = showing(row.question, mode);
             enter(h->form);
             EXPECT_EQ(h->form.CorrectCount, 0);
             EXPECT_TRUE(h->help.requests.empty());
@@ -194,12 +254,14 @@ TEST_P(AnswerKeyRowTest, JudgesAgainstItsRow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllQuestions, AnswerKeyRowTest, ::testing::Range(1, 40));
+INSTANTIATE_TEST_SUITE_P(Key, AnswerKeyRowTest, ::testing::ValuesIn(kKey), [](const auto& info) {
+    return "Question" + std::to_string(info.param.question);
+});
 
 TEST(Judgement, LeavesAnEmptyListAndNoAnswerBeforeTheNextQuestion) {
     auto h = showing(2, Mode::Study);
     auto& f = h->form;
-    tickCode(f, 10300);  // lines 1 and 3: wrong
+    tick(f, {1, 3});  // wrong
     enter(f);
     EXPECT_EQ(h->help.requests, (std::vector<HelpRequest>{{"ALSN.hlp", 30}}));
     EXPECT_EQ(f.helpContextId(), 30);
@@ -217,7 +279,7 @@ void answerRun(MainForm& f, int questions) {
         ASSERT_EQ(f.ColVopros.caption(), std::to_string(i));
         ASSERT_EQ(f.VarOtvet.listCount(), 5);
         const int q = f.DrawnQuestions[static_cast<std::size_t>(i)];
-        if (i % 2 == 1) tickCode(f, findAnswerKeyRow(q)->correctCode);
+        if (i % 2 == 1) tick(f, keyRow(q).rightLines);
         enter(f);
     }
 }
@@ -273,7 +335,7 @@ TEST(Run, EnterAfterTheEndJudgesNothing) {
 TEST(Run, ModeChangeMidRunEmptiesThePanel) {
     auto h = runStarted(Mode::Study);
     auto& f = h->form;
-    tickCode(f, findAnswerKeyRow(f.DrawnQuestions[1])->correctCode);
+    tick(f, keyRow(f.DrawnQuestions[1]).rightLines);
     enter(f);
     const std::string instructions = f.MiniHelp.caption();
     f.userSelect(f.Option16);
@@ -295,7 +357,7 @@ TEST(Run, ModeChangeMidRunEmptiesThePanel) {
 TEST(Run, ChoosingTheTopicAgainStartsANewDraw) {
     auto h = runStarted(Mode::Study);
     auto& f = h->form;
-    tickCode(f, findAnswerKeyRow(f.DrawnQuestions[1])->correctCode);
+    tick(f, keyRow(f.DrawnQuestions[1]).rightLines);
     enter(f);
     ASSERT_EQ(f.SumPrOtvet.caption(), "1");
     const int draws = h->random.draws;
@@ -305,7 +367,7 @@ TEST(Run, ChoosingTheTopicAgainStartsANewDraw) {
     EXPECT_EQ(f.SumPrOtvet.caption(), "");
     EXPECT_EQ(f.ColVopros.caption(), "1");
     EXPECT_EQ(f.CorrectCount, 0);
-    EXPECT_EQ(f.Vopros.text(), findQuestion(f.DrawnQuestions[1])->text);
+    EXPECT_EQ(f.Vopros.text(), testing::kQuestionTexts[f.DrawnQuestions[1] - 1].text);
 }
 
 TEST(Run, PromptOrOtherTopicMidRunOnlyEmptiesTheRemark) {
