@@ -6,12 +6,14 @@
 #include <string>
 
 #include "support/fakes.h"
+#include "support/twips.h"
 #include "window/layout.h"
 
 namespace normodoc {
 namespace {
 
 using testing::Harness;
+using testing::pixelsFromTwips;
 
 // Containment and stacking as designed: children listed topmost first.
 std::string describeTree(const MainForm& form) {
@@ -78,8 +80,8 @@ TEST(Layout, CreationStateIsAsDesigned) {
     EXPECT_EQ(h.form.Razdel.text(), "Razdel");
     EXPECT_TRUE(h.form.Razdel.items().empty());
     EXPECT_TRUE(h.form.VarOtvet.items().empty());
-    EXPECT_EQ(h.form.width() / kTwipsPerPixel, 632);
-    EXPECT_EQ(h.form.height() / kTwipsPerPixel, 453);
+    EXPECT_EQ(pixelsFromTwips(h.form.width()), 632);
+    EXPECT_EQ(pixelsFromTwips(h.form.height()), 453);
 }
 
 TEST(Layout, TextsKeepTheirBlanks) {
@@ -101,10 +103,10 @@ TEST(Layout, MenuAndPanelsMeetTheWindowEdges) {
     Harness h;
     auto& f = h.form;
     // The exit option ends 10 pixels above the window's bottom edge.
-    EXPECT_EQ((f.MenuDoc.top() + f.Option11.top() + f.Option11.height()) / 15, 443);
+    EXPECT_EQ(pixelsFromTwips(f.MenuDoc.top() + f.Option11.top() + f.Option11.height()), 443);
     // Picture1's inside (within its one-pixel border) is what CheckDoc covers.
-    EXPECT_EQ(f.Picture1.left() / 15 + 1, 273);
-    EXPECT_EQ((f.Picture1.left() + f.Picture1.width()) / 15 - 1, 273 + 357);
+    EXPECT_EQ(pixelsFromTwips(f.Picture1.left()) + 1, 273);
+    EXPECT_EQ(pixelsFromTwips(f.Picture1.left() + f.Picture1.width()) - 1, 273 + 357);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.h"
+#include "support/twips.h"
 
 namespace normodoc {
 namespace {
@@ -9,10 +10,8 @@ namespace {
 using testing::Harness;
 using testing::HelpRequest;
 using testing::loadedWindow;
-
-constexpr int px(int pixels) {
-    return pixels * 15;
-}
+using testing::pixelsFromTwips;
+using testing::twipsFromPixels;
 
 TEST(Startup, CentresWithExactHalving) {
     Harness h;  // 640 x 480 pixels at 15 twips per pixel
@@ -28,12 +27,13 @@ TEST(Startup, HidesAndPlacesPanelsAndSetsState) {
     EXPECT_FALSE(f.FindDoc.visible());
     EXPECT_EQ(std::make_tuple(f.CheckDoc.left(), f.CheckDoc.top(), f.CheckDoc.width(),
                               f.CheckDoc.height()),
-              std::make_tuple(px(273), px(-18), px(357), px(471)));
+              std::make_tuple(twipsFromPixels(273), twipsFromPixels(-18), twipsFromPixels(357),
+                              twipsFromPixels(471)));
     EXPECT_EQ(
         std::make_tuple(f.FindDoc.left(), f.FindDoc.top(), f.FindDoc.width(), f.FindDoc.height()),
-        std::make_tuple(0, px(-18), px(359), px(471)));
+        std::make_tuple(0, twipsFromPixels(-18), twipsFromPixels(359), twipsFromPixels(471)));
     // Both panels end exactly at the window's bottom edge.
-    EXPECT_EQ((f.CheckDoc.top() + f.CheckDoc.height()) / 15, 453);
+    EXPECT_EQ(pixelsFromTwips(f.CheckDoc.top() + f.CheckDoc.height()), 453);
     EXPECT_EQ(
         std::make_tuple(f.ListDoc.left(), f.ListDoc.top(), f.ListDoc.width(), f.ListDoc.height()),
         std::make_tuple(90, 1830, 5205, 1785));

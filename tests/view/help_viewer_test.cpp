@@ -2,23 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
 #include "qt/help_viewer.h"
+#include "support/directory_state.h"
 
 namespace normodoc {
 namespace {
 
 const QString kBuildData = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
-
-QByteArray digest(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // A data directory of its own with the compiled help and the collection.
 struct HelpDir {
@@ -94,19 +88,15 @@ TEST(HelpViewer, ReportsFaultsInItsOwnWindow) {
 
 TEST(HelpViewer, WritesNoFile) {
     HelpDir data;
-    const QByteArray help = digest(data.path("ALSN.hlp"));
-    const QByteArray collection = digest(data.path(QtHelpViewer::kCollectionName));
+    const std::vector<std::string> before = testing::directoryState(data.dir.path());
+    ASSERT_EQ(before.size(), 2u);
     {
         QtHelpViewer viewer{QDir(data.dir.path())};
         viewer.showTopic("Alsn.hlp", 10);
         viewer.showTopic("Alsn.hlp", 999);
         viewer.showTopic("nothing.hlp", 10);
     }
-    EXPECT_EQ(digest(data.path("ALSN.hlp")), help);
-    EXPECT_EQ(digest(data.path(QtHelpViewer::kCollectionName)), collection);
-    EXPECT_EQ(
-        QDir(data.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        (QStringList{"ALSN.hlp", QtHelpViewer::kCollectionName}));
+    EXPECT_EQ(testing::directoryState(data.dir.path()), before);
 }
 
 TEST(HelpViewer, FindsBareNamesOnlyInItsDirectory) {

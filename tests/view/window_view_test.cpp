@@ -1,15 +1,14 @@
-// The real widgets built from the window model, on the offscreen platform.
+// The main window's widgets built from the window model: tree, looks, captions, menu
+// clicks, tab order and F1.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -17,24 +16,16 @@
 #include <algorithm>
 
 #include "qt/look.h"
-#include "qt/main_view.h"
 #include "qt/widgets.h"
-#include "support/fakes.h"
+#include "support/twips.h"
+#include "support/view_harness.h"
 
 namespace normodoc {
 namespace {
 
 using testing::Harness;
-
-struct ViewHarness {
-    Harness h;
-    MainView view{h.form};
-    ViewHarness() { h.form.Form_Load(); }
-    template <class W = QWidget>
-    W* widget(const char* name) {
-        return view.findChild<W*>(QString::fromLatin1(name));
-    }
-};
+using testing::pixelsFromTwips;
+using testing::ViewHarness;
 
 QString expectedClass(ControlKind kind, bool multi) {
     switch (kind) {
@@ -87,8 +78,8 @@ TEST(View, WidgetTreeMatchesTheLayoutTable) {
         const QString container = row.container.empty() ? "MainForm" : toQString(row.container);
         const Control* parent = view.controlFor(w->parentWidget());
         EXPECT_EQ(parent ? toQString(parent->name()) : w->parentWidget()->objectName(), container);
-        EXPECT_EQ(w->geometry(),
-                  QRect(row.left / 15, row.top / 15, row.width / 15, qRound(row.height / 15.0)));
+        EXPECT_EQ(w->geometry(), QRect(pixelsFromTwips(row.left), pixelsFromTwips(row.top),
+                                       pixelsFromTwips(row.width), pixelsFromTwips(row.height)));
         EXPECT_EQ(w->isVisibleTo(w->parentWidget()), row.visible);
         // The record labels show the first record of the table from the start.
         EXPECT_EQ(widgetText(w),
@@ -137,24 +128,24 @@ TEST(View, WindowIsFramelessFixedAndCentred) {
 TEST(View, MenuClicksShowThePanels) {
     ViewHarness v;
     v.view.show();
-    QTest::mouseClick(v.widget("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
+    v.click("Option12");
     EXPECT_TRUE(v.widget("CheckDoc")->isVisible());
     EXPECT_TRUE(v.widget<QRadioButton>("Option15")->isChecked());
     EXPECT_TRUE(v.h.form.Option15.value());
     EXPECT_TRUE(v.widget<QRadioButton>("Option12")->isChecked());
 
-    QTest::mouseClick(v.widget("Option10"), Qt::LeftButton, {}, QPoint(8, 8));
+    v.click("Option10");
     EXPECT_FALSE(v.widget("CheckDoc")->isVisible());
     EXPECT_TRUE(v.widget("FindDoc")->isVisible());
     EXPECT_TRUE(v.widget<QRadioButton>("Option13")->isChecked());
     EXPECT_FALSE(v.widget<QRadioButton>("Option12")->isChecked());
 
-    QTest::mouseClick(v.widget("Option7"), Qt::LeftButton, {}, QPoint(8, 8));
+    v.click("Option7");
     EXPECT_FALSE(v.widget("FindDoc")->isVisible());
     ASSERT_EQ(v.h.help.requests.size(), 1u);
     EXPECT_EQ(v.h.help.requests[0].context, 10);
 
-    QTest::mouseClick(v.widget("Option11"), Qt::LeftButton, {}, QPoint(8, 8));
+    v.click("Option11");
     EXPECT_EQ(v.h.app.quits, 1);
 }
 
@@ -237,12 +228,6 @@ TEST(View, ModelChangesReachTheWidgets) {
     EXPECT_EQ(list->count(), 0);
 }
 
-}  // namespace
-}  // namespace normodoc
-
-namespace normodoc {
-namespace {
-
 TEST(View, TabOrderFollowsTheTable) {
     ViewHarness v;
     std::vector<const ControlLayout*> rows;
@@ -272,8 +257,7 @@ TEST(View, TabOrderFollowsTheTable) {
 
 TEST(View, F1InTheWindowOpensTheWindowsHelpTopic) {
     ViewHarness v;
-    v.view.show();
-    QApplication::setActiveWindow(&v.view);
+    v.showActive();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&v.view));
     QTest::keyClick(&v.view, Qt::Key_F1);
     EXPECT_TRUE(v.h.help.requests.empty());  // no help file named yet
@@ -281,183 +265,6 @@ TEST(View, F1InTheWindowOpensTheWindowsHelpTopic) {
     QTest::keyClick(v.widget("Option7"), Qt::Key_F1);
     ASSERT_EQ(v.h.help.requests.size(), 2u);
     EXPECT_EQ(v.h.help.requests[1].context, 10);
-}
-
-}  // namespace
-}  // namespace normodoc
-
-namespace normodoc {
-namespace {
-
-// The testing panel in study mode with a run on the topic, chosen from the keyboard.
-struct RunningView : ViewHarness {
-    QListWidget* list = nullptr;
-    RunningView() {
-        view.show();
-        QApplication::setActiveWindow(&view);
-        QTest::mouseClick(widget("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
-        auto* combo = widget<QComboBox>("Razdel");
-        for (int i = 0; i < 6; ++i) QTest::keyClick(combo, Qt::Key_Down);
-        list = widget<QListWidget>("VarOtvet");
-    }
-    void clickLine(int row, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(list->viewport(), button, {},
-                          list->visualItemRect(list->item(row)).center());
-    }
-};
-
-TEST(AnswerView, TopicChosenFromTheKeyboardStartsARun) {
-    RunningView v;
-    EXPECT_EQ(v.h.form.Razdel.text(), "АЛСН и УКБМ");
-    EXPECT_EQ(v.list->count(), 5);
-    EXPECT_EQ(v.h.form.ColVopros.caption(), "1");
-    EXPECT_EQ(QApplication::focusWidget(), v.list);
-}
-
-TEST(AnswerView, ClicksTickLinesAndTheHighlightFollows) {
-    RunningView v;
-    v.clickLine(1);
-    v.clickLine(3);
-    v.clickLine(4, Qt::RightButton);
-    EXPECT_EQ(v.h.form.AnswerCode, 2045);
-    v.clickLine(3);
-    EXPECT_EQ(v.h.form.AnswerCode, 2005);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.list->item(k)->isSelected(), k == 1 || k == 4) << k;
-    // Below the last line: nothing changes.
-    QTest::mouseClick(v.list->viewport(), Qt::LeftButton, {},
-                      QPoint(10, v.list->viewport()->height() - 2));
-    EXPECT_EQ(v.h.form.AnswerCode, 2005);
-}
-
-TEST(AnswerView, KeyboardMovesAndSpaceNeverChangeTheAnswer) {
-    RunningView v;
-    v.clickLine(0);
-    for (auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up,
-                     Qt::Key_End, Qt::Key_Space}) {
-        QTest::keyClick(v.list, key);
-    }
-    EXPECT_EQ(v.h.form.AnswerCode, 10000);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.list->item(k)->isSelected(), k == 0) << k;
-}
-
-TEST(AnswerView, EnterJudgesAndMovesOn) {
-    RunningView v;
-    auto& f = v.h.form;
-    QTest::keyClick(v.list, Qt::Key_Return);
-    EXPECT_EQ(f.ColVopros.caption(), "2");
-    EXPECT_EQ(v.list->count(), 5);
-    EXPECT_EQ(v.list->selectedItems().size(), 0);
-}
-
-TEST(AnswerView, LongestQuestionAndLinesCanBeReadWhole) {
-    RunningView v;
-    auto& f = v.h.form;
-    auto* vopros = v.widget<QTextEdit>("Vopros");
-    for (int q : {25, 17}) {
-        f.DrawnQuestions[1] = static_cast<std::int16_t>(q);
-        f.QuestionIndex = 1;
-        f.ShowQuestion();
-        QApplication::processEvents();
-        // Whatever does not fit in the two designed lines is reachable by scrolling.
-        const int needed = static_cast<int>(vopros->document()->size().height());
-        EXPECT_EQ(vopros->verticalScrollBar()->isVisible(), needed > vopros->viewport()->height())
-            << q;
-        EXPECT_EQ(vopros->verticalScrollBar()->maximum(),
-                  std::max(0, needed - vopros->viewport()->height()))
-            << q;
-        for (int k = 0; k < 5; ++k) {
-            const QRect r = v.list->visualItemRect(v.list->item(k));
-            EXPECT_LE(r.width(), v.list->viewport()->width()) << q << " line " << k + 1;
-            const QFontMetrics fm(v.list->font());
-            const int needed = fm.horizontalAdvance(v.list->item(k)->text());
-            EXPECT_GE(r.height() / fm.lineSpacing(), (needed + r.width() - 1) / r.width())
-                << q << " line " << k + 1;
-        }
-        vopros->grab().save(QString("/tmp/vopros%1.png").arg(q));
-        v.widget("CheckDoc")->grab().save(QString("/tmp/checkdoc%1.png").arg(q));
-    }
-}
-
-}  // namespace
-}  // namespace normodoc
-
-namespace normodoc {
-namespace {
-
-// Types text as key presses (QTest only knows Latin keys).
-void typeText(QWidget* widget, const QString& text) {
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
-// The search panel in search mode, reached through the menu.
-struct SearchView : ViewHarness {
-    SearchView() {
-        view.show();
-        QApplication::setActiveWindow(&view);
-        QTest::mouseClick(widget("Option10"), Qt::LeftButton, {}, QPoint(8, 8));
-        QTest::mouseClick(widget("Option14"), Qt::LeftButton, {}, QPoint(8, 8));
-    }
-};
-
-TEST(SearchView, TypedAttributeAndEnterShowTheListingAndAClickOpensTheLine) {
-    SearchView v;
-    auto* input = v.widget<QLineEdit>("InputText");
-    ASSERT_TRUE(input->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), input);
-    typeText(input, "ТЮРИН");
-    QTest::keyClick(input, Qt::Key_Return);
-    auto* list = v.widget<QListWidget>("ListDoc");
-    ASSERT_TRUE(list->isVisible());
-    ASSERT_EQ(list->count(), 4);
-    EXPECT_EQ(list->height(), 53);  // 800 twips
-    EXPECT_TRUE(input->text().isEmpty());
-    // The list covers the record rows and stays below the heading.
-    EXPECT_EQ(list->geometry(), QRect(6, 122, 347, 53));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(3)).center());
-    QApplication::processEvents();
-    ASSERT_EQ(v.h.help.requests.size(), 1u);
-    EXPECT_EQ(v.h.help.requests[0].context, 620);
-    EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(list->count(), 0);
-    EXPECT_TRUE(v.h.messages.shown.empty());
-}
-
-TEST(SearchView, ArrowKeyInAListingActsLikeAClick) {
-    SearchView v;
-    auto* input = v.widget<QLineEdit>("InputText");
-    typeText(input, "26 АПРЕЛЯ 1993");
-    QTest::keyClick(input, Qt::Key_Return);
-    auto* list = v.widget<QListWidget>("ListDoc");
-    ASSERT_EQ(list->count(), 2);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);  // onto the first line
-    QApplication::processEvents();
-    ASSERT_EQ(v.h.help.requests.size(), 1u);
-    EXPECT_EQ(v.h.help.requests[0].context, 140);
-}
-
-TEST(SearchView, NavigatorButtonsMoveTheRecord) {
-    ViewHarness v;
-    v.view.show();
-    QTest::mouseClick(v.widget("Option10"), Qt::LeftButton, {}, QPoint(8, 8));
-    auto* num = dynamic_cast<LabelWidget*>(v.widget("NumLab"));
-    EXPECT_EQ(num->text(), QString("ЦД/206"));
-    QTest::mouseClick(v.widget<QPushButton>("Data1Next"), Qt::LeftButton);
-    EXPECT_EQ(num->text(), QString("ЦТ/209"));
-    QTest::mouseClick(v.widget<QPushButton>("Data1Last"), Qt::LeftButton);
-    EXPECT_EQ(num->text(), QString("Т-21"));
-    QTest::mouseClick(v.widget<QPushButton>("Data1Previous"), Qt::LeftButton);
-    EXPECT_EQ(num->text(), QString("ЦТ/209"));
-    QTest::mouseClick(v.widget<QPushButton>("Data1First"), Qt::LeftButton);
-    EXPECT_EQ(num->text(), QString("ЦД/206"));
-    // The search panel fills the inside of the picture box's border.
-    EXPECT_EQ(v.widget("FindDoc")->mapTo(&v.view, QPoint(0, 0)), QPoint(273, 3 - 18));
 }
 
 }  // namespace

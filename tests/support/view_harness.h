@@ -1,0 +1,33 @@
+// The Qt view over a window wired to test doubles, after start-up.
+#pragma once
+
+#include <QApplication>
+#include <QPoint>
+#include <QString>
+#include <QTest>
+
+#include "qt/main_view.h"
+#include "support/fakes.h"
+
+namespace normodoc::testing {
+
+struct ViewHarness {
+    Harness h;
+    MainView view{h.form};
+    ViewHarness() { h.form.Form_Load(); }
+    template <class W = QWidget>
+    W* widget(const char* name) {
+        return view.findChild<W*>(QString::fromLatin1(name));
+    }
+    // A left click inside the control, as on a menu line or an option button.
+    void click(const char* name) {
+        QTest::mouseClick(widget(name), Qt::LeftButton, {}, QPoint(8, 8));
+    }
+    // Shown and active, so that keys reach it.
+    void showActive() {
+        view.show();
+        QApplication::setActiveWindow(&view);
+    }
+};
+
+}  // namespace normodoc::testing

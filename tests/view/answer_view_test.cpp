@@ -1,0 +1,108 @@
+// The testing panel's question and answer list under mouse and keyboard.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <algorithm>
+#include <cstdint>
+
+#include "support/view_harness.h"
+
+namespace normodoc {
+namespace {
+
+using testing::ViewHarness;
+
+// The testing panel in study mode with a run on the topic, chosen from the keyboard.
+struct RunningView : ViewHarness {
+    QListWidget* list = nullptr;
+    RunningView() {
+        showActive();
+        click("Option12");
+        auto* combo = widget<QComboBox>("Razdel");
+        for (int i = 0; i < 6; ++i) QTest::keyClick(combo, Qt::Key_Down);
+        list = widget<QListWidget>("VarOtvet");
+    }
+    void clickLine(int row, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(list->viewport(), button, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+};
+
+TEST(AnswerView, TopicChosenFromTheKeyboardStartsARun) {
+    RunningView v;
+    EXPECT_EQ(v.h.form.Razdel.text(), "АЛСН и УКБМ");
+    EXPECT_EQ(v.list->count(), 5);
+    EXPECT_EQ(v.h.form.ColVopros.caption(), "1");
+    EXPECT_EQ(QApplication::focusWidget(), v.list);
+}
+
+TEST(AnswerView, ClicksTickLinesAndTheHighlightFollows) {
+    RunningView v;
+    v.clickLine(1);
+    v.clickLine(3);
+    v.clickLine(4, Qt::RightButton);
+    EXPECT_EQ(v.h.form.AnswerCode, 2045);
+    v.clickLine(3);
+    EXPECT_EQ(v.h.form.AnswerCode, 2005);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.list->item(k)->isSelected(), k == 1 || k == 4) << k;
+    // Below the last line: nothing changes.
+    QTest::mouseClick(v.list->viewport(), Qt::LeftButton, {},
+                      QPoint(10, v.list->viewport()->height() - 2));
+    EXPECT_EQ(v.h.form.AnswerCode, 2005);
+}
+
+TEST(AnswerView, KeyboardMovesAndSpaceNeverChangeTheAnswer) {
+    RunningView v;
+    v.clickLine(0);
+    for (auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up,
+                     Qt::Key_End, Qt::Key_Space}) {
+        QTest::keyClick(v.list, key);
+    }
+    EXPECT_EQ(v.h.form.AnswerCode, 10000);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.list->item(k)->isSelected(), k == 0) << k;
+}
+
+TEST(AnswerView, EnterJudgesAndMovesOn) {
+    RunningView v;
+    auto& f = v.h.form;
+    QTest::keyClick(v.list, Qt::Key_Return);
+    EXPECT_EQ(f.ColVopros.caption(), "2");
+    EXPECT_EQ(v.list->count(), 5);
+    EXPECT_EQ(v.list->selectedItems().size(), 0);
+}
+
+TEST(AnswerView, LongestQuestionAndLinesCanBeReadWhole) {
+    RunningView v;
+    auto& f = v.h.form;
+    auto* vopros = v.widget<QTextEdit>("Vopros");
+    for (int q : {25, 17}) {
+        f.DrawnQuestions[1] = static_cast<std::int16_t>(q);
+        f.QuestionIndex = 1;
+        f.ShowQuestion();
+        QApplication::processEvents();
+        // Whatever does not fit in the two designed lines is reachable by scrolling.
+        const int needed = static_cast<int>(vopros->document()->size().height());
+        EXPECT_EQ(vopros->verticalScrollBar()->isVisible(), needed > vopros->viewport()->height())
+            << q;
+        EXPECT_EQ(vopros->verticalScrollBar()->maximum(),
+                  std::max(0, needed - vopros->viewport()->height()))
+            << q;
+        for (int k = 0; k < 5; ++k) {
+            const QRect r = v.list->visualItemRect(v.list->item(k));
+            EXPECT_LE(r.width(), v.list->viewport()->width()) << q << " line " << k + 1;
+            const QFontMetrics fm(v.list->font());
+            const int needed = fm.horizontalAdvance(v.list->item(k)->text());
+            EXPECT_GE(r.height() / fm.lineSpacing(), (needed + r.width() - 1) / r.width())
+                << q << " line " << k + 1;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace normodoc

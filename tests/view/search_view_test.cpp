@@ -1,0 +1,95 @@
+// The search panel: typed attributes, listings and the data control's buttons.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "qt/widgets.h"
+#include "support/view_harness.h"
+
+namespace normodoc {
+namespace {
+
+using testing::ViewHarness;
+
+// Types text as key presses (QTest only knows Latin keys).
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The search panel in search mode, reached through the menu.
+struct SearchView : ViewHarness {
+    SearchView() {
+        showActive();
+        click("Option10");
+        click("Option14");
+    }
+};
+
+TEST(SearchView, TypedAttributeAndEnterShowTheListingAndAClickOpensTheLine) {
+    SearchView v;
+    auto* input = v.widget<QLineEdit>("InputText");
+    ASSERT_TRUE(input->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    typeText(input, "ТЮРИН");
+    QTest::keyClick(input, Qt::Key_Return);
+    auto* list = v.widget<QListWidget>("ListDoc");
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->height(), 53);  // 800 twips
+    EXPECT_TRUE(input->text().isEmpty());
+    // The list covers the record rows and stays below the heading.
+    EXPECT_EQ(list->geometry(), QRect(6, 122, 347, 53));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(3)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(v.h.help.requests.size(), 1u);
+    EXPECT_EQ(v.h.help.requests[0].context, 620);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(v.h.messages.shown.empty());
+}
+
+TEST(SearchView, ArrowKeyInAListingActsLikeAClick) {
+    SearchView v;
+    auto* input = v.widget<QLineEdit>("InputText");
+    typeText(input, "26 АПРЕЛЯ 1993");
+    QTest::keyClick(input, Qt::Key_Return);
+    auto* list = v.widget<QListWidget>("ListDoc");
+    ASSERT_EQ(list->count(), 2);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);  // onto the first line
+    QApplication::processEvents();
+    ASSERT_EQ(v.h.help.requests.size(), 1u);
+    EXPECT_EQ(v.h.help.requests[0].context, 140);
+}
+
+TEST(SearchView, NavigatorButtonsMoveTheRecord) {
+    ViewHarness v;
+    v.view.show();
+    v.click("Option10");
+    auto* num = dynamic_cast<LabelWidget*>(v.widget("NumLab"));
+    EXPECT_EQ(num->text(), QString("ЦД/206"));
+    QTest::mouseClick(v.widget<QPushButton>("Data1Next"), Qt::LeftButton);
+    EXPECT_EQ(num->text(), QString("ЦТ/209"));
+    QTest::mouseClick(v.widget<QPushButton>("Data1Last"), Qt::LeftButton);
+    EXPECT_EQ(num->text(), QString("Т-21"));
+    QTest::mouseClick(v.widget<QPushButton>("Data1Previous"), Qt::LeftButton);
+    EXPECT_EQ(num->text(), QString("ЦТ/209"));
+    QTest::mouseClick(v.widget<QPushButton>("Data1First"), Qt::LeftButton);
+    EXPECT_EQ(num->text(), QString("ЦД/206"));
+    // The search panel fills the inside of the picture box's border.
+    EXPECT_EQ(v.widget("FindDoc")->mapTo(&v.view, QPoint(0, 0)), QPoint(273, 3 - 18));
+}
+
+}  // namespace
+}  // namespace normodoc
