@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string_view>
 
 namespace normodoc::testing {
@@ -13,6 +14,10 @@ struct QuestionText {
     std::string_view text;
     std::array<std::string_view, 5> lines;  // line 1 first
 };
+
+inline void PrintTo(const QuestionText& q, std::ostream* out) {
+    *out << "question " << q.number;
+}
 
 // clang-format off
 inline constexpr QuestionText kQuestionTexts[] = {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/catalogue_texts.h"
 #include "reference/catalogue.h"
 #include "support/fakes.h"
 
@@ -58,39 +59,31 @@ void expectSearchEndState(const MainForm& f) {
 }
 
 TEST(Search, EveryAliasOpensItsDocument) {
-    // Shared aliases go to the first document; a date in words is a listing key and
-    // "26.11.94" a routing form without a listing of its own.
-    const std::map<std::string, int> special = {
-        {"26.04.93", 140}, {"26 АПРЕЛЯ 1993", -1}, {"26.11.94", 0}};
-    for (const LookupDocument& doc : lookupTable()) {
-        for (std::string_view alias : doc.aliases) {
-            SCOPED_TRACE(std::string(alias));
-            auto h = searchMode();
-            auto& f = h->form;
-            type(f, alias);
-            enter(f);
-            const Outcome o = outcome(*h);
-            const auto it = special.find(std::string(alias));
-            const int expected = it == special.end() ? doc.helpContext : it->second;
-            if (expected > 0) {
-                EXPECT_EQ(o.topics, (std::vector<HelpRequest>{{"Alsn.hlp", expected}}));
-                EXPECT_EQ(o.notFound, 0);
-                expectSearchEndState(f);
-                EXPECT_EQ(f.helpContextId(), expected);
-                EXPECT_EQ(f.DirectLookup, 0);
-            } else if (expected == 0) {
-                EXPECT_TRUE(o.topics.empty());
-                EXPECT_EQ(o.notFound, 1);
-            } else {
-                EXPECT_TRUE(o.listed);
-                EXPECT_TRUE(o.topics.empty());
-            }
+    for (const testing::AliasTopic& row : testing::kAliasTopics) {
+        SCOPED_TRACE(std::string(row.alias));
+        auto h = searchMode();
+        auto& f = h->form;
+        type(f, row.alias);
+        enter(f);
+        const Outcome o = outcome(*h);
+        if (row.topic == testing::kListed) {
+            EXPECT_TRUE(o.listed);
+            EXPECT_TRUE(o.topics.empty());
+        } else if (row.topic == testing::kNotFound) {
+            EXPECT_TRUE(o.topics.empty());
+            EXPECT_EQ(o.notFound, 1);
+        } else {
+            EXPECT_EQ(o.topics, (std::vector<HelpRequest>{{"Alsn.hlp", row.topic}}));
+            EXPECT_EQ(o.notFound, 0);
+            expectSearchEndState(f);
+            EXPECT_EQ(f.helpContextId(), row.topic);
+            EXPECT_EQ(f.DirectLookup, 0);
         }
     }
 }
 
 TEST(Search, EveryKeyShowsItsListing) {
-    for (const Listing& listing : catalogueListings()) {
+    for (const testing::ListingText& listing : testing::kListingTexts) {
         for (std::string_view key : listing.keys) {
             SCOPED_TRACE(std::string(key));
             for (bool useButton : {false, true}) {
@@ -114,7 +107,7 @@ TEST(Search, EveryKeyShowsItsListing) {
                 }
                 EXPECT_EQ(f.InputText.text(), "");
                 EXPECT_EQ(f.NumLab.caption(), "");
-                EXPECT_EQ(f.TextLab.caption(), kSearchInstructions);
+                EXPECT_EQ(f.TextLab.caption(), testing::kInstructionsText);
                 EXPECT_EQ(f.DirectLookup, 0);
                 EXPECT_TRUE(h->messages.shown.empty());
                 EXPECT_TRUE(h->help.requests.empty());
@@ -135,7 +128,7 @@ const std::map<std::string_view, int> kTopics = {
 
 TEST(Selection, EveryLineOfEveryListingOpensItsDocumentOrSaysNotFound) {
     int lines = 0;
-    for (const Listing& listing : catalogueListings()) {
+    for (const testing::ListingText& listing : testing::kListingTexts) {
         for (std::size_t i = 0; i < listing.lines.size(); ++i, ++lines) {
             SCOPED_TRACE(std::string(listing.lines[i]));
             auto h = searchMode();
@@ -161,7 +154,7 @@ TEST(Selection, EveryLineOfEveryListingOpensItsDocumentOrSaysNotFound) {
             EXPECT_FALSE(f.TitleNameLab.visible());
             EXPECT_EQ(f.InputText.text(), "");
             EXPECT_EQ(f.NumLab.caption(), "");
-            EXPECT_EQ(f.TextLab.caption(), kSearchInstructions);
+            EXPECT_EQ(f.TextLab.caption(), testing::kInstructionsText);
             EXPECT_EQ(f.DirectLookup, 0);
         }
     }
@@ -444,7 +437,7 @@ TEST(Modes, BackAndForthPlaceAndShowTheirControls) {
         EXPECT_EQ(f.TextLab.top(), 3550);
         EXPECT_EQ(f.TextLab.height(), 1945);
         EXPECT_EQ(f.TitleTextLab.caption(), "Методические указания");
-        EXPECT_EQ(f.TextLab.caption(), kSearchInstructions);
+        EXPECT_EQ(f.TextLab.caption(), testing::kInstructionsText);
         EXPECT_EQ(f.DirectLookup, 1);  // unchanged by the search option
         type(f, "ПРИКАЗ");
         enter(f);

@@ -97,6 +97,10 @@ const KeyRow kKey[] = {
 };
 // clang-format on
 
+void PrintTo(const KeyRow& row, std::ostream* out) {
+    *out << "question " << row.question;
+}
+
 const KeyRow& keyRow(int question) {
     return kKey[question - 1];
 }
