@@ -136,21 +136,18 @@ inline const ListingText kListingTexts[] = {
 };
 // clang-format on
 
-// What a document alias typed with Enter brings up: a topic, or one of these.
-inline constexpr int kListed = -1;
-inline constexpr int kNotFound = 0;
-
 struct AliasTopic {
     std::string_view alias;
     int topic;
 };
 
-// Every alias of the thirteen documents; one shared by two goes to the first.
+// The aliases of the thirteen documents and the topic each opens; one shared by two
+// goes to the first. Two are missing: "26 АПРЕЛЯ 1993" is also a listing key and
+// "26.11.94" a routing form, and neither opens a document with Enter.
 // clang-format off
 inline constexpr AliasTopic kAliasTopics[] = {
     {"ЦРБ/162", 140},
     {"162", 140},
-    {"26 АПРЕЛЯ 1993", kListed},  // a listing key too: Enter lists
     {"26.04.93", 140},
     {"7Ц", 830},
     {"7ц", 830},
@@ -171,7 +168,6 @@ inline constexpr AliasTopic kAliasTopics[] = {
     {"302", 20},
     {"ЦТ-ЦШ-302", 20},
     {"цт-цш-302", 20},
-    {"26.11.94", kNotFound},  // a routing form, which lists nothing
     {"ЦШ-ЦТ-303", 840},
     {"цш-цт-303", 840},
     {"303", 840},

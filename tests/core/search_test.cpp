@@ -66,19 +66,11 @@ TEST(Search, EveryAliasOpensItsDocument) {
         type(f, row.alias);
         enter(f);
         const Outcome o = outcome(*h);
-        if (row.topic == testing::kListed) {
-            EXPECT_TRUE(o.listed);
-            EXPECT_TRUE(o.topics.empty());
-        } else if (row.topic == testing::kNotFound) {
-            EXPECT_TRUE(o.topics.empty());
-            EXPECT_EQ(o.notFound, 1);
-        } else {
-            EXPECT_EQ(o.topics, (std::vector<HelpRequest>{{"Alsn.hlp", row.topic}}));
-            EXPECT_EQ(o.notFound, 0);
-            expectSearchEndState(f);
-            EXPECT_EQ(f.helpContextId(), row.topic);
-            EXPECT_EQ(f.DirectLookup, 0);
-        }
+        EXPECT_EQ(o.topics, (std::vector<HelpRequest>{{"Alsn.hlp", row.topic}}));
+        EXPECT_EQ(o.notFound, 0);
+        expectSearchEndState(f);
+        EXPECT_EQ(f.helpContextId(), row.topic);
+        EXPECT_EQ(f.DirectLookup, 0);
     }
 }
 
