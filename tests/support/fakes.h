@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "support/twips.h"
 #include "window/main_window.h"
 
 namespace normodoc::testing {
@@ -73,7 +74,7 @@ class FakeScreen : public Screen {
   public:
     double widthTwips() override { return width; }
     double heightTwips() override { return height; }
-    double width = 640 * 15, height = 480 * 15;
+    double width = twipsFromPixels(640), height = twipsFromPixels(480);
 };
 
 class FakeApp : public Application {
