@@ -126,8 +126,6 @@ class MainForm : public ControlTree {
     std::int16_t Tick1 = 0, Tick2 = 0, Tick3 = 0, Tick4 = 0, Tick5 = 0;
     std::int16_t AnswerCode = 0;
     std::int16_t HelpContext = 0;
-    // The question generator: GeneratorTable, MixIndex, LagIndex.
-    QuestionGenerator& generator() { return generator_; }
 
     // Start-up and the section menu (window/).
     void Form_Load();
@@ -229,9 +227,8 @@ class MainForm : public ControlTree {
     int helpContextId_ = 0;
     std::string helpFile_;
     Control* focus_ = nullptr;
-    QuestionGenerator generator_;
-    // Data1's table and the labels bound to its fields.
-    RecordBrowser browser_;
+    QuestionGenerator generator_;  // GeneratorTable, MixIndex, LagIndex
+    RecordBrowser browser_;        // Data1's table and the labels bound to its fields
 };
 
 }  // namespace normodoc
