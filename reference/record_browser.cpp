@@ -8,14 +8,14 @@ void RecordBrowser::refresh(const DataControl& data) {
     records_.reset();
     std::vector<std::string> fields;
     for (const Label* label : labels_) fields.emplace_back(label->layout().dataField);
-    std::string error;
-    records_ = database_.open(std::string(data.layout().database),
-                              std::string(data.layout().recordSource), fields, error);
+    OpenResult result = database_.open(std::string(data.layout().database),
+                                       std::string(data.layout().recordSource), fields);
+    records_ = result.takeCursor();
     if (records_ == nullptr && !failureReported_) {
         failureReported_ = true;
         const std::string& caption = data.caption();
         const auto start = caption.find_first_not_of(' ');
-        messages_.show(error, start == std::string::npos ? caption : caption.substr(start),
+        messages_.show(result.error(), start == std::string::npos ? caption : caption.substr(start),
                        MessageIcon::Warning);
     }
     showCurrent();
