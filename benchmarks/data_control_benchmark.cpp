@@ -50,8 +50,7 @@ QDir tableOf(int records) {
 void BM_OpenFirstRecord(benchmark::State& state) {
     SqliteDatabase database(tableOf(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        std::string error;
-        auto cursor = database.open("DOCUMENT.MDB", "AllDocument", kFields, error);
+        auto cursor = database.open("DOCUMENT.MDB", "AllDocument", kFields).takeCursor();
         benchmark::DoNotOptimize(cursor->values());
     }
 }
@@ -61,8 +60,7 @@ BENCHMARK(BM_OpenFirstRecord)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecon
 void BM_Move(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0));
     SqliteDatabase database(tableOf(records));
-    std::string error;
-    auto cursor = database.open("DOCUMENT.MDB", "AllDocument", kFields, error);
+    auto cursor = database.open("DOCUMENT.MDB", "AllDocument", kFields).takeCursor();
     for (int i = 0; i < 5; ++i) cursor->moveNext();
     bool forward = true;
     for (auto _ : state) {
@@ -74,8 +72,7 @@ BENCHMARK(BM_Move)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveLast(benchmark::State& state) {
     SqliteDatabase database(tableOf(static_cast<int>(state.range(0))));
-    std::string error;
-    auto cursor = database.open("DOCUMENT.MDB", "AllDocument", kFields, error);
+    auto cursor = database.open("DOCUMENT.MDB", "AllDocument", kFields).takeCursor();
     bool last = true;
     for (auto _ : state) {
         benchmark::DoNotOptimize(last ? cursor->moveLast() : cursor->moveFirst());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace normodoc {
@@ -75,17 +76,37 @@ class RecordCursor {
     virtual std::vector<std::string> values() const = 0;
 };
 
+// What opening a table gives: its cursor, or a reason for the user why it did not open.
+class OpenResult {
+  public:
+    // `cursor` must not be null.
+    static OpenResult opened(std::unique_ptr<RecordCursor> cursor) {
+        return OpenResult(std::move(cursor));
+    }
+    static OpenResult failed(std::string reason) { return OpenResult(std::move(reason)); }
+
+    bool ok() const { return outcome_.index() == 0; }
+    // Hands the cursor over; null after a failure, or once it has been taken.
+    std::unique_ptr<RecordCursor> takeCursor() {
+        return ok() ? std::move(std::get<0>(outcome_)) : nullptr;
+    }
+    // Empty when the table opened.
+    std::string error() const { return ok() ? std::string() : std::get<1>(outcome_); }
+
+  private:
+    explicit OpenResult(std::variant<std::unique_ptr<RecordCursor>, std::string> outcome)
+        : outcome_(std::move(outcome)) {}
+    std::variant<std::unique_ptr<RecordCursor>, std::string> outcome_;
+};
+
 // The database engine behind the data control.
 class Database {
   public:
     virtual ~Database() = default;
     // Opens `table` of the database file with the bare name `fileName` for reading,
-    // with the first record current. Never creates or changes a file. On failure
-    // returns null and puts into `error` a reason for the user.
-    virtual std::unique_ptr<RecordCursor> open(const std::string& fileName,
-                                               const std::string& table,
-                                               const std::vector<std::string>& fields,
-                                               std::string& error) = 0;
+    // with the first record current. Never creates or changes a file.
+    virtual OpenResult open(const std::string& fileName, const std::string& table,
+                            const std::vector<std::string>& fields) = 0;
 };
 
 // Everything the window needs from the platform; the references must outlive it.

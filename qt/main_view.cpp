@@ -6,17 +6,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QStyleOptionFocusRect>
-#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "qt/conversions.h"
+#include "qt/input_codes.h"
 #include "qt/look.h"
 #include "qt/widgets.h"
 
@@ -33,68 +32,6 @@ int twipsToPixels(double twips) {
 }
 
 namespace {
-
-// List lines one text line high (a wrapped line two or more), so that the five
-// answer lines and the listings fit the designed list heights.
-class ListLineDelegate : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QFontMetrics fm(option.font);
-        const int width = textWidth(option);
-        const auto lines = wrapText(index.data().toString(), fm, width).size();
-        return {width + 2 * kMargin,
-                static_cast<int>(std::max<qsizetype>(lines, 1)) * fm.lineSpacing()};
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette& pal = option.palette;
-        painter->save();
-        if (selected) painter->fillRect(option.rect, pal.brush(QPalette::Highlight));
-        painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(option.font);
-        const QFontMetrics fm(option.font);
-        int y = option.rect.top();
-        for (const QString& line : wrapText(index.data().toString(), fm, textWidth(option))) {
-            painter->drawText(option.rect.left() + kMargin, y + fm.ascent(), line);
-            y += fm.lineSpacing();
-        }
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.backgroundColor = pal.color(selected ? QPalette::Highlight : QPalette::Base);
-            option.widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter,
-                                                  option.widget);
-        }
-        painter->restore();
-    }
-
-  private:
-    static constexpr int kMargin = 2;
-    static int textWidth(const QStyleOptionViewItem& option) {
-        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        const int width = view ? view->viewport()->width() : option.rect.width();
-        return std::max(width - 2 * kMargin, 1);
-    }
-};
-
-// A list whose first arrow key, with no line selected yet, selects the first line
-// (the toolkit would make the first line current on focus and move past it).
-class ListWidget : public QListWidget {
-  public:
-    using QListWidget::QListWidget;
-
-  protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QListWidget::focusInEvent(event);
-        if (selectionMode() == SingleSelection && selectedItems().isEmpty()) {
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        }
-    }
-};
 
 // Sets the flag for the duration of a scope and restores what it was.
 class SyncGuard {
@@ -117,44 +54,6 @@ Qt::Alignment toQtAlignment(Align align) {
             break;
     }
     return Qt::AlignLeft;
-}
-
-// The character code of a key as the handlers see it; 0 for keys without one.
-int characterCode(const QKeyEvent& key) {
-    switch (key.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return MainForm::EnterKey;
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return 0;  // moves the focus; no character
-        default:
-            break;
-    }
-    const QString text = key.text();
-    return text.isEmpty() ? 0 : text.at(0).unicode();
-}
-
-int mouseButtonCode(Qt::MouseButton button) {
-    switch (button) {
-        case Qt::LeftButton:
-            return 1;
-        case Qt::RightButton:
-            return 2;
-        case Qt::MiddleButton:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-int shiftCode(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-           (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
 QPalette controlPalette(const ControlLayout& layout, const QPalette& base) {
@@ -294,7 +193,7 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             widget = new PictureWidget(parent, QImage(QStringLiteral(":/images/background.bmp")));
             break;
         case ControlKind::DataControl:
-            widget = new NavigatorWidget(parent);
+            widget = new NavigatorWidget(parent, toQString(control.name()));
             break;
     }
     widget->setObjectName(toQString(control.name()));

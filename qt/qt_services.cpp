@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
-#include "qt/look.h"
+#include "qt/conversions.h"
 #include "window/layout.h"
 
 #ifndef NORMODOC_RELATIVE_DATADIR

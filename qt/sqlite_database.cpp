@@ -10,7 +10,7 @@
 #include <QUuid>
 #include <optional>
 
-#include "qt/look.h"
+#include "qt/conversions.h"
 #include "qt/qt_services.h"
 
 namespace normodoc {
@@ -43,11 +43,75 @@ QString displayText(const QVariant& value) {
     return text;
 }
 
+// A Qt SQL connection of its own, closed and removed again with this object.
+class Connection {
+  public:
+    Connection() : name_(QStringLiteral("normodoc-") + QUuid::createUuid().toString()) {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    }
+    ~Connection() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase database() const { return QSqlDatabase::database(name_, false); }
+
+  private:
+    QString name_;
+};
+
+// A step of opening: nothing when it worked, else the reason for the user.
+using Failure = std::optional<QString>;
+
+// Finds the file by its bare name in the data directory.
+Failure findFile(const QDir& dataDir, const QString& name, QString& path) {
+    path = findCaseInsensitive(dataDir, name);
+    if (path.isEmpty()) return QStringLiteral("файл не найден в папке программы.");
+    if (!QFileInfo(path).isReadable()) return QStringLiteral("файл недоступен для чтения.");
+    return {};
+}
+
+// Checks that the database has the table, with every field asked for.
+Failure checkTable(const QSqlDatabase& db, const QString& table, const QStringList& fields) {
+    QSqlQuery tables(db);
+    const bool read =
+        tables.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                      "AND name = ? COLLATE NOCASE")) &&
+        (tables.addBindValue(table), tables.exec());
+    if (!read) return QStringLiteral("файл повреждён или не является базой данных.");
+    if (!tables.next()) return QStringLiteral("в базе нет таблицы «%1».").arg(table);
+
+    QSqlQuery info(db);
+    QStringList columns;
+    if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)))) {
+        while (info.next()) columns << info.value(1).toString().toLower();
+    }
+    for (const QString& field : fields) {
+        if (!columns.contains(field.toLower())) {
+            return QStringLiteral("в таблице «%1» нет поля «%2».").arg(table, field);
+        }
+    }
+    return {};
+}
+
 class SqliteCursor : public RecordCursor {
   public:
-    SqliteCursor(const QString& connection, const QString& table, const QStringList& fields)
-        : connection_(connection) {
-        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    // Opens the file read-only: it is never created, written or given a journal.
+    Failure connect(const QString& path) {
+        QSqlDatabase db = connection_.database();
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            return QStringLiteral("файл не открывается (%1).").arg(db.lastError().text());
+        return {};
+    }
+    QSqlDatabase database() const { return connection_.database(); }
+
+    // Prepares the queries of the four moves, in rowid order.
+    Failure prepare(const QString& table, const QStringList& fields) {
+        const QSqlDatabase db = connection_.database();
         QStringList columns;
         for (const QString& f : fields) columns << quoteIdentifier(f);
         const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 ")
@@ -57,33 +121,25 @@ class SqliteCursor : public RecordCursor {
             query->setForwardOnly(true);
             return query->prepare(select + rest);
         };
-        ok_ = prepare(first_, QStringLiteral("ORDER BY rowid LIMIT 1")) &&
-              prepare(last_, QStringLiteral("ORDER BY rowid DESC LIMIT 1")) &&
-              prepare(next_, QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT 1")) &&
-              prepare(previous_, QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"));
-        if (!ok_) error_ = first_->lastError().text();
+        const bool ok =
+            prepare(first_, QStringLiteral("ORDER BY rowid LIMIT 1")) &&
+            prepare(last_, QStringLiteral("ORDER BY rowid DESC LIMIT 1")) &&
+            prepare(next_, QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT 1")) &&
+            prepare(previous_, QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"));
         fieldCount_ = static_cast<int>(fields.size());
-    }
-
-    ~SqliteCursor() override {
-        // Queries first: a connection may go only once nothing uses it.
-        first_.reset();
-        last_.reset();
-        next_.reset();
-        previous_.reset();
-        QSqlDatabase::database(connection_, false).close();
-        QSqlDatabase::removeDatabase(connection_);
-    }
-
-    bool prepared() const { return ok_; }
-    QString error() const { return error_; }
-    // Whether the first fetch worked; a damaged file shows here at the latest.
-    bool start(QString& error) {
-        if (!fetch(*first_) && first_->lastError().isValid()) {
-            error = first_->lastError().text();
-            return false;
+        if (!ok) {
+            return QStringLiteral("таблицу «%1» нельзя прочитать по порядку записей (%2).")
+                .arg(table, first_->lastError().text());
         }
-        return true;
+        return {};
+    }
+
+    // Makes the first record current; a damaged file shows here at the latest.
+    Failure start() {
+        if (!fetch(*first_) && first_->lastError().isValid()) {
+            return QStringLiteral("файл повреждён (%1).").arg(first_->lastError().text());
+        }
+        return {};
     }
 
     bool moveFirst() override { return fetch(*first_); }
@@ -118,10 +174,9 @@ class SqliteCursor : public RecordCursor {
         return moved;
     }
 
-    QString connection_;
+    // First, so that it goes only after the queries that use it.
+    Connection connection_;
     std::optional<QSqlQuery> first_, last_, next_, previous_;
-    bool ok_ = false;
-    QString error_;
     int fieldCount_ = 0;
     std::optional<qint64> rowid_;
     std::vector<std::string> values_;
@@ -129,77 +184,26 @@ class SqliteCursor : public RecordCursor {
 
 }  // namespace
 
-std::unique_ptr<RecordCursor> SqliteDatabase::open(const std::string& fileName,
-                                                   const std::string& table,
-                                                   const std::vector<std::string>& fields,
-                                                   std::string& error) {
+OpenResult SqliteDatabase::open(const std::string& fileName, const std::string& table,
+                                const std::vector<std::string>& fields) {
     const QString name = toQString(fileName);
     const QString tableName = toQString(table);
-    auto fail = [&](const QString& reason) {
-        error = QStringLiteral("Не удаётся открыть базу данных «%1»: %2")
-                    .arg(name, reason)
-                    .toStdString();
-        return nullptr;
-    };
-    const QString path = findCaseInsensitive(dataDir_, name);
-    if (path.isEmpty()) return fail(QStringLiteral("файл не найден в папке программы."));
-    if (!QFileInfo(path).isReadable()) return fail(QStringLiteral("файл недоступен для чтения."));
-
-    const QString connection = QStringLiteral("normodoc-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        // Read-only: the file is never created, written or given a journal.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QString reason;
-        if (!db.open()) {
-            reason = QStringLiteral("файл не открывается (%1).").arg(db.lastError().text());
-        } else {
-            QSqlQuery tables(db);
-            const bool read =
-                tables.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                              "AND name = ? COLLATE NOCASE")) &&
-                (tables.addBindValue(tableName), tables.exec());
-            if (!read) {
-                reason = QStringLiteral("файл повреждён или не является базой данных.");
-            } else if (!tables.next()) {
-                reason = QStringLiteral("в базе нет таблицы «%1».").arg(tableName);
-            }
-            if (reason.isEmpty()) {
-                QSqlQuery info(db);
-                QStringList columns;
-                if (info.exec(
-                        QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(tableName)))) {
-                    while (info.next()) columns << info.value(1).toString().toLower();
-                }
-                for (const std::string& field : fields) {
-                    if (!columns.contains(toQString(field).toLower())) {
-                        reason = QStringLiteral("в таблице «%1» нет поля «%2».")
-                                     .arg(tableName, toQString(field));
-                        break;
-                    }
-                }
-            }
-        }
-        if (!reason.isEmpty()) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connection);
-            return fail(reason);
-        }
-    }
     QStringList fieldNames;
     for (const std::string& f : fields) fieldNames << toQString(f);
-    auto cursor = std::make_unique<SqliteCursor>(connection, tableName, fieldNames);
-    QString reason;
-    if (!cursor->prepared()) {
-        reason = QStringLiteral("таблицу «%1» нельзя прочитать по порядку записей (%2).")
-                     .arg(tableName, cursor->error());
-    } else if (QString fetchError; !cursor->start(fetchError)) {
-        reason = QStringLiteral("файл повреждён (%1).").arg(fetchError);
-    }
-    if (!reason.isEmpty()) return fail(reason);
-    return cursor;
+    auto fail = [&](const QString& reason) {
+        return OpenResult::failed(QStringLiteral("Не удаётся открыть базу данных «%1»: %2")
+                                      .arg(name, reason)
+                                      .toStdString());
+    };
+
+    QString path;
+    if (Failure f = findFile(dataDir_, name, path)) return fail(*f);
+    auto cursor = std::make_unique<SqliteCursor>();
+    if (Failure f = cursor->connect(path)) return fail(*f);
+    if (Failure f = checkTable(cursor->database(), tableName, fieldNames)) return fail(*f);
+    if (Failure f = cursor->prepare(tableName, fieldNames)) return fail(*f);
+    if (Failure f = cursor->start()) return fail(*f);
+    return OpenResult::opened(std::move(cursor));
 }
 
 }  // namespace normodoc

@@ -14,9 +14,11 @@ class SqliteDatabase : public Database {
     // Bare file names are looked for in dataDir, ignoring letter case.
     explicit SqliteDatabase(QDir dataDir) : dataDir_(std::move(dataDir)) {}
 
-    std::unique_ptr<RecordCursor> open(const std::string& fileName, const std::string& table,
-                                       const std::vector<std::string>& fields,
-                                       std::string& error) override;
+    // Finds the file, opens it on a connection of its own, checks the table and its
+    // fields and prepares the queries of the moves; the first step that fails names
+    // the reason.
+    OpenResult open(const std::string& fileName, const std::string& table,
+                    const std::vector<std::string>& fields) override;
 
   private:
     QDir dataDir_;

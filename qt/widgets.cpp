@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 
 namespace normodoc {
@@ -168,12 +169,12 @@ QIcon navigatorIcon(NavigatorWidget::Move move) {
 
 }  // namespace
 
-NavigatorWidget::NavigatorWidget(QWidget* parent) : QWidget(parent) {
+NavigatorWidget::NavigatorWidget(QWidget* parent, const QString& name) : QWidget(parent) {
     setAutoFillBackground(true);
     static const char* const names[] = {"First", "Previous", "Next", "Last"};
     for (int m = First; m <= Last; ++m) {
         auto* b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("Data1") + QLatin1String(names[m]));
+        b->setObjectName(name + QLatin1String(names[m]));
         b->setFocusPolicy(Qt::NoFocus);
         b->setIcon(navigatorIcon(static_cast<Move>(m)));
         b->setIconSize(QSize(11, 9));
@@ -204,6 +205,52 @@ void NavigatorWidget::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::WindowText));
     p.setClipRect(area.adjusted(1, 1, -1, -1));
     p.drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
+}
+
+QSize ListLineDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const QFontMetrics fm(option.font);
+    const int width = textWidth(option);
+    const auto lines = wrapText(index.data().toString(), fm, width).size();
+    return {width + 2 * kMargin,
+            static_cast<int>(std::max<qsizetype>(lines, 1)) * fm.lineSpacing()};
+}
+
+void ListLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& pal = option.palette;
+    painter->save();
+    if (selected) painter->fillRect(option.rect, pal.brush(QPalette::Highlight));
+    painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(option.font);
+    const QFontMetrics fm(option.font);
+    int y = option.rect.top();
+    for (const QString& line : wrapText(index.data().toString(), fm, textWidth(option))) {
+        painter->drawText(option.rect.left() + kMargin, y + fm.ascent(), line);
+        y += fm.lineSpacing();
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.backgroundColor = pal.color(selected ? QPalette::Highlight : QPalette::Base);
+        option.widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter,
+                                              option.widget);
+    }
+    painter->restore();
+}
+
+int ListLineDelegate::textWidth(const QStyleOptionViewItem& option) {
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return std::max(width - 2 * kMargin, 1);
+}
+
+void ListWidget::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    if (selectionMode() == SingleSelection && selectedItems().isEmpty()) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 }
 
 }  // namespace normodoc

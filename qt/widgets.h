@@ -1,11 +1,13 @@
 // Widgets drawn by the program itself where the toolkit's own do not look as designed:
-// frames, wrapping labels, the picture box and the record navigator.
+// frames, wrapping labels, the picture box, the record navigator and list lines.
 #pragma once
 
 #include <QImage>
+#include <QListWidget>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 namespace normodoc {
@@ -70,7 +72,8 @@ class PictureWidget : public QWidget {
 class NavigatorWidget : public QWidget {
   public:
     enum Move { First, Previous, Next, Last };
-    explicit NavigatorWidget(QWidget* parent);
+    // The buttons are named `name` + "First", "Previous", "Next" and "Last".
+    NavigatorWidget(QWidget* parent, const QString& name);
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
     QPushButton* button(Move move) const { return buttons_[move]; }
@@ -82,6 +85,30 @@ class NavigatorWidget : public QWidget {
   private:
     QString caption_;
     QPushButton* buttons_[4];
+};
+
+// List lines one text line high (a wrapped line two or more), so that the five
+// answer lines and the listings fit the designed list heights.
+class ListLineDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+  private:
+    static constexpr int kMargin = 2;
+    static int textWidth(const QStyleOptionViewItem& option);
+};
+
+// A list whose first arrow key, with no line selected yet, selects the first line
+// (the toolkit would make the first line current on focus and move past it).
+class ListWidget : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 }  // namespace normodoc

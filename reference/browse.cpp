@@ -44,49 +44,11 @@ void MainForm::Option14_Click() {
 // ---- the data control
 
 void MainForm::refreshData(DataControl& data) {
-    records_.reset();
-    std::vector<std::string> fields;
-    for (const Label* label : boundLabels_) fields.emplace_back(label->layout().dataField);
-    std::string error;
-    records_ = services_.database.open(std::string(data.databaseName()),
-                                       std::string(data.recordSource()), fields, error);
-    if (records_ == nullptr && !databaseFailureReported_) {
-        // Reported once; later refreshes try again without a word.
-        databaseFailureReported_ = true;
-        const std::string& caption = data.caption();
-        const auto start = caption.find_first_not_of(' ');
-        services_.messages.show(error, start == std::string::npos ? caption : caption.substr(start),
-                                MessageIcon::Warning);
-    }
-    showCurrentRecord();
-}
-
-void MainForm::showCurrentRecord() {
-    const std::vector<std::string> values =
-        records_ ? records_->values() : std::vector<std::string>{};
-    for (std::size_t i = 0; i < boundLabels_.size(); ++i) {
-        boundLabels_[i]->setCaption(i < values.size() ? values[i] : std::string());
-    }
+    browser_.refresh(data);
 }
 
 void MainForm::userDataMove(DataControl& /*data*/, DataMove move) {
-    if (records_ == nullptr) return;
-    bool moved = false;
-    switch (move) {
-        case DataMove::First:
-            moved = records_->moveFirst();
-            break;
-        case DataMove::Previous:
-            moved = records_->movePrevious();
-            break;
-        case DataMove::Next:
-            moved = records_->moveNext();
-            break;
-        case DataMove::Last:
-            moved = records_->moveLast();
-            break;
-    }
-    if (moved) showCurrentRecord();
+    browser_.move(move);
 }
 
 }  // namespace normodoc

@@ -143,10 +143,22 @@ void MainForm::DrawRunQuestions() {
     QuestionIndex = 0;
 }
 
+void MainForm::SeedGenerator() {
+    generator_.seed();
+}
+
+void MainForm::MixIntoGenerator(double x) {
+    generator_.mix(x);
+}
+
+void MainForm::DrawQuestion(std::array<std::int16_t, 6>& list) {
+    generator_.draw(list, LowQuestion, HighQuestion);
+}
+
 void MainForm::NextQuestion() {
     ++QuestionIndex;
     const bool goesOn = (StudyMode == 1 && QuestionIndex <= QuestionsPerRun) ||
-                        (TestMode == 1 && QuestionIndex <= 4);
+                        (TestMode == 1 && QuestionIndex <= TestQuestionsPerRun);
     if (!goesOn) {
         Vopros.setText("");
         VarOtvet.clear();

@@ -217,15 +217,12 @@ class ComboBox : public Control {
 };
 
 // A record navigator with first, previous, next and last buttons around its caption,
-// bound to one table of a database file. The window does the reading (MainForm).
+// bound to the table its layout names. The window does the reading (MainForm).
 class DataControl : public Control {
   public:
     DataControl(ControlTree& tree, std::string_view name)
         : Control(tree, ControlKind::DataControl, name) {}
     const std::string& caption() const { return text(); }
-    // A bare file name, looked for in the program's data directory.
-    std::string_view databaseName() const { return "DOCUMENT.MDB"; }
-    std::string_view recordSource() const { return "AllDocument"; }
 };
 
 enum class DataMove { First, Previous, Next, Last };

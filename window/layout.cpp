@@ -16,7 +16,8 @@ constexpr std::string_view kCredits =
     "Нормодок, редакция 1.0";
 
 // name, kind, container, text, left, top, width, height (twips), text colour, bold,
-// alignment, border, tab index, visible, multi, background, bound field
+// alignment, border, tab index, visible, multi, background, bound field; the data
+// control also its database file and table
 // clang-format off
 constexpr std::array kLayout = std::to_array<ControlLayout>({
     {"CheckDoc", K::Frame, "", "", 4860, 510, 5385, 6855, {}, true, A::Left, false, 37, true, false, Back::Grey, ""},
@@ -61,7 +62,7 @@ constexpr std::array kLayout = std::to_array<ControlLayout>({
     {"FindDoc", K::Frame, "Picture1", "", 0, -150, 5385, 7065, {}, true, A::Left, false, 15, false, false, Back::Grey, ""},
     {"ListDoc", K::ListBox, "FindDoc", "", 4380, 1380, 825, 225, {}, false, A::Left, false, 35, false, false, Back::Grey, ""},
     {"Regine", K::Frame, "FindDoc", "Режим поиска документов", 180, 5700, 5025, 1245, c::darkBlue, true, A::Left, false, 30, true, false, Back::Grey, ""},
-    {"Data1", K::DataControl, "Regine", " Просмотреть документы", 240, 870, 3255, 285, c::purple, false, A::Left, false, -1, true, false, Back::Grey, ""},
+    {"Data1", K::DataControl, "Regine", " Просмотреть документы", 240, 870, 3255, 285, c::purple, false, A::Left, false, -1, true, false, Back::Grey, "", "DOCUMENT.MDB", "AllDocument"},
     {"Option14", K::OptionButton, "Regine", "  Поиск документов по отдельным атрибутам", 150, 540, 3795, 255, {}, false, A::Left, false, 34, true, false, Back::Grey, ""},
     {"Option13", K::OptionButton, "Regine", "  Последовательный просмотр документов", 150, 300, 3675, 255, {}, false, A::Left, false, 33, true, false, Back::Grey, ""},
     {"InputText", K::TextBox, "Regine", "", 4170, 180, 795, 480, {}, true, A::Left, false, 32, false, false, Back::Window, ""},

@@ -62,6 +62,10 @@ struct ControlLayout {
     bool multi;    // multi-line text box, multiple-selection list box
     Back back;
     std::string_view dataField;  // field of Data1 that a record label shows
+    // The data control's database file (a bare name, looked for in the program's
+    // data directory) and its table.
+    std::string_view database = {};
+    std::string_view recordSource = {};
 };
 
 // Rows in containment order: a container comes before its children, and among

@@ -34,7 +34,10 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-MainForm::MainForm(Services services) : services_(services) {
+MainForm::MainForm(Services services)
+    : services_(services),
+      generator_(services.random, services.clock),
+      browser_(services.database, services.messages) {
     applyLayout();
 
     using A = const EventArgs&;
@@ -64,8 +67,7 @@ MainForm::MainForm(Services services) : services_(services) {
     route(ListDoc, Event::Click, [](MainForm& f, A) { f.ListDoc_Click(); });
 
     for (Control* control : controls()) {
-        if (!control->layout().dataField.empty())
-            boundLabels_.push_back(static_cast<Label*>(control));
+        if (!control->layout().dataField.empty()) browser_.bind(static_cast<Label&>(*control));
     }
     // The data control opens its table with the window.
     refreshData(Data1);

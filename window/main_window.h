@@ -5,12 +5,13 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/services.h"
+#include "reference/record_browser.h"
+#include "testing/generator.h"
 #include "window/controls.h"
 
 namespace normodoc {
@@ -24,8 +25,9 @@ class MainForm : public ControlTree {
     // Module constants.
     static constexpr std::int16_t QuestionCount = 39;
     static constexpr std::int16_t QuestionsPerRun = 5;
+    static constexpr std::int16_t TestQuestionsPerRun = 4;  // a test-mode run
     static constexpr std::int16_t EnterKey = 13;
-    static constexpr std::int16_t GeneratorSize = 17;
+    static constexpr std::int16_t GeneratorSize = QuestionGenerator::GeneratorSize;
 
     // Left column.
     Frame Firma{*this, "Firma"};
@@ -124,9 +126,6 @@ class MainForm : public ControlTree {
     std::int16_t Tick1 = 0, Tick2 = 0, Tick3 = 0, Tick4 = 0, Tick5 = 0;
     std::int16_t AnswerCode = 0;
     std::int16_t HelpContext = 0;
-    std::array<double, GeneratorSize> GeneratorTable{};
-    std::int16_t MixIndex = 0;
-    std::int16_t LagIndex = 0;
 
     // Start-up and the section menu (window/).
     void Form_Load();
@@ -155,6 +154,7 @@ class MainForm : public ControlTree {
     void Razdel_Click();
     void DrawRunQuestions();
     void NextQuestion();
+    // The question generator's steps, over the range LowQuestion..HighQuestion.
     void SeedGenerator();
     void MixIntoGenerator(double x);
     void DrawQuestion(std::array<std::int16_t, 6>& list);
@@ -216,7 +216,6 @@ class MainForm : public ControlTree {
     void raise(const Control& control, Event event, const EventArgs& args);
     void handleHelpKey();
     void showSectionNotIncluded(const OptionButton& section);
-    void showCurrentRecord();
     void showNotFound();
     // The listing step without the hand-over to the lookup; whether it listed.
     bool showListing();
@@ -228,10 +227,8 @@ class MainForm : public ControlTree {
     int helpContextId_ = 0;
     std::string helpFile_;
     Control* focus_ = nullptr;
-    // Data1's table, while it is open, and the labels bound to its fields.
-    std::unique_ptr<RecordCursor> records_;
-    std::vector<Label*> boundLabels_;
-    bool databaseFailureReported_ = false;
+    QuestionGenerator generator_;  // GeneratorTable, MixIndex, LagIndex
+    RecordBrowser browser_;        // Data1's table and the labels bound to its fields
 };
 
 }  // namespace normodoc

@@ -1,4 +1,6 @@
 // The lagged generator, its seeding and the draw of distinct question numbers.
+#include "testing/generator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,34 +12,45 @@
 namespace normodoc {
 namespace {
 
-using testing::FakeApp;
 using testing::FakeClock;
-using testing::FakeHelp;
-using testing::FakeMessages;
 using testing::FakeRandom;
-using testing::FakeScreen;
-using testing::Harness;
 
-// A generator right after seeding step 2: indices 8 and 5.
-void atIndices(MainForm& f) {
-    f.MixIndex = 8;
-    f.LagIndex = 5;
-}
+// A generator on doubles, at the indices seeding leaves before its first step.
+struct Generator {
+    FakeRandom random;
+    FakeClock clock;
+    QuestionGenerator g{random, clock};
+    Generator() {
+        g.MixIndex = 8;
+        g.LagIndex = 5;
+    }
+};
 
 TEST(Generator, IndicesStayThreeApartAndPositionZeroWaitsForTheNinthStep) {
-    Harness h;
-    auto& f = h.form;
-    atIndices(f);
-    f.GeneratorTable.fill(0.125);
-    f.GeneratorTable[0] = 0;
-    for (int n = 1; n <= 40; ++n) {
-        f.MixIntoGenerator(0.25);
-        EXPECT_EQ(f.MixIndex, (8 + n) % 17);
-        EXPECT_EQ((f.MixIndex - f.LagIndex + 17) % 17, 3);
-        if (n < 9) {
-            EXPECT_EQ(f.GeneratorTable[0], 0.0) << n;
-        } else if (n == 9) {
-            EXPECT_NE(f.GeneratorTable[0], 0.0);
+    struct After {
+        int steps;
+        std::int16_t mix, lag;
+        double position0;
+    };
+    // Every entry 0.125 but position 0, x = 0.25: steps 3 and 6 write 0.5 at 11 and
+    // 0.875 at 14; step 9 gives position 0 the fraction of 0 + 0.875 + 0.25.
+    const After rows[] = {
+        {1, 9, 6, 0.0},    {6, 14, 11, 0.0},  {8, 16, 13, 0.0},
+        {9, 0, 14, 0.125}, {17, 8, 5, 0.125}, {40, 14, 11, -1},
+    };
+    Generator gen;
+    gen.g.GeneratorTable.fill(0.125);
+    gen.g.GeneratorTable[0] = 0;
+    int done = 0;
+    for (const After& row : rows) {
+        while (done < row.steps) {
+            gen.g.mix(0.25);
+            ++done;
+        }
+        EXPECT_EQ(gen.g.MixIndex, row.mix) << row.steps;
+        EXPECT_EQ(gen.g.LagIndex, row.lag) << row.steps;
+        if (row.position0 >= 0) {
+            EXPECT_EQ(gen.g.GeneratorTable[0], row.position0) << row.steps;
         }
     }
 }
@@ -54,112 +67,109 @@ TEST(Generator, KeepsTheFractionalPartOfTheSum) {
         {0.0, 0.0, 0.0, 0.0},
     };
     for (const Case& c : cases) {
-        Harness h;
-        auto& f = h.form;
-        atIndices(f);
-        f.GeneratorTable[9] = c.mix;
-        f.GeneratorTable[6] = c.lag;
-        f.MixIntoGenerator(c.x);
-        EXPECT_DOUBLE_EQ(f.GeneratorTable[9], c.expected) << c.x;
-        EXPECT_LT(f.GeneratorTable[9], 1.0);
+        Generator gen;
+        gen.g.GeneratorTable[9] = c.mix;
+        gen.g.GeneratorTable[6] = c.lag;
+        gen.g.mix(c.x);
+        EXPECT_DOUBLE_EQ(gen.g.GeneratorTable[9], c.expected) << c.x;
+        EXPECT_LT(gen.g.GeneratorTable[9], 1.0);
     }
 }
 
-TEST(Generator, SeedingUsesClockProductsAndStirs46Times) {
-    Harness h;
-    auto& f = h.form;
-    h.clock.now = 1000.5f;
-    h.clock.date = 20261222;
-    f.SeedGenerator();
-    // Seed text "2026122201000": 13 characters, then 46 stirring steps.
-    EXPECT_EQ(h.random.draws, 46);
-    EXPECT_EQ(f.MixIndex, (8 + 13 + 46) % 17);
-    EXPECT_EQ((f.MixIndex - f.LagIndex + 17) % 17, 3);
-    ASSERT_EQ(h.random.seeds.size(), 1u);
-    for (double v : f.GeneratorTable) {
+TEST(Generator, SeedingMixesTheSeedTextThenStirs46Times) {
+    FakeRandom random;
+    FakeClock clock;
+    clock.now = 1000.5f;
+    clock.date = 20261222;
+    QuestionGenerator g(random, clock);
+    g.seed();
+    // Seed text "2026122201000": 13 steps from 8 and 5, then 46 stirring steps.
+    EXPECT_EQ(random.draws, 46);
+    EXPECT_EQ(g.MixIndex, 16);
+    EXPECT_EQ(g.LagIndex, 13);
+    ASSERT_EQ(random.seeds.size(), 1u);
+    for (double v : g.GeneratorTable) {
         EXPECT_GE(v, 0.0);
         EXPECT_LT(v, 1.0);
     }
 }
 
+// The table and the reseeding value after seeding at a clock reading and date.
+auto seeded(float now, std::int32_t date) {
+    FakeRandom random;
+    FakeClock clock;
+    clock.now = now;
+    clock.date = date;
+    QuestionGenerator g(random, clock);
+    g.seed();
+    return std::make_pair(g.GeneratorTable, random.seeds);
+}
+
 TEST(Generator, StartsInTheSameSecondOfDifferentDaysDiffer) {
-    auto seeded = [](std::int32_t date) {
-        Harness h;
-        h.clock.now = 30000.25f;
-        h.clock.date = date;
-        h.form.SeedGenerator();
-        return std::make_pair(h.form.GeneratorTable, h.random.seeds);
-    };
-    EXPECT_EQ(seeded(20261222), seeded(20261222));
-    EXPECT_NE(seeded(20261222).first, seeded(20261223).first);
-    EXPECT_NE(seeded(20261222).second, seeded(20261223).second);
+    EXPECT_EQ(seeded(30000.25f, 20261222), seeded(30000.25f, 20261222));
+    EXPECT_NE(seeded(30000.25f, 20261222).first, seeded(30000.25f, 20261223).first);
+    EXPECT_NE(seeded(30000.25f, 20261222).second, seeded(30000.25f, 20261223).second);
 }
 
 TEST(Generator, WholeSecondsStillSeedFromTheDate) {
-    auto reseed = [](std::int32_t date) {
-        Harness h;
-        h.clock.now = 30000.0f;  // every clock product a whole number
-        h.clock.date = date;
-        h.form.SeedGenerator();
-        return h.random.seeds;
-    };
-    EXPECT_NE(reseed(20261222), reseed(20261223));
+    // Every clock product a whole number: the date still reaches the new seed.
+    EXPECT_NE(seeded(30000.0f, 20261222).second, seeded(30000.0f, 20261223).second);
 }
 
-// Draws with the table at zero, so that the output is the stirring value itself.
-struct Draw {
-    Harness h;
-    Draw() {
-        h.form.LowQuestion = 1;
-        h.form.HighQuestion = 39;
-        atIndices(h.form);
+TEST(Draw, TheOutputScalesOntoTheRange) {
+    struct Case {
+        float output;
+        std::int16_t low, high, expected;
+    };
+    const Case cases[] = {
+        {0.0f, 1, 39, 1},
+        {std::nextafter(1.0f, 0.0f), 1, 39, 39},
+        {0.5f, 1, 39, 20},  // floor(19.5) + 1
+        {0.5f, 10, 19, 15},
+    };
+    for (const Case& c : cases) {
+        // With the table at zero the output is the stirring value itself.
+        Generator gen;
+        gen.random.queued = {c.output};
+        std::array<std::int16_t, 6> list{};
+        gen.g.draw(list, c.low, c.high);
+        EXPECT_EQ(list, (std::array<std::int16_t, 6>{1, c.expected, 0, 0, 0, 0})) << c.output;
     }
-};
-
-TEST(Draw, OutputsAtTheEndsOfTheRangeGiveTheFirstAndLastQuestion) {
-    Draw d;
-    std::array<std::int16_t, 6> list{};
-    d.h.random.queued = {0.0f, std::nextafter(1.0f, 0.0f)};
-    d.h.form.DrawQuestion(list);
-    // The second draw mixes into an untouched entry too.
-    d.h.form.GeneratorTable.fill(0);
-    d.h.form.DrawQuestion(list);
-    EXPECT_EQ(list, (std::array<std::int16_t, 6>{2, 1, 39, 0, 0, 0}));
 }
 
 TEST(Draw, ARepeatAtPositionThreeIsDrawnAgain) {
-    Draw d;
-    auto& f = d.h.form;
+    Generator gen;
     std::array<std::int16_t, 6> list{2, 20, 7, 0, 0, 0};
-    // 19.5 / 39 gives question 20, already at position 1; then 0.5 / 39 gives 1.
-    d.h.random.queued = {19.5f / 39, 0.0f};
-    f.DrawQuestion(list);
+    // 19.5 / 39 gives question 20, already at position 1; then 0 gives 1.
+    gen.random.queued = {19.5f / 39, 0.0f};
+    gen.g.draw(list, 1, 39);
     EXPECT_EQ(list, (std::array<std::int16_t, 6>{3, 20, 7, 1, 0, 0}));
-    EXPECT_EQ(d.h.random.draws, 2);  // each attempt is one step
+    EXPECT_EQ(gen.random.draws, 2);  // each attempt is one step
+    EXPECT_EQ(gen.g.MixIndex, 10);
 }
 
 TEST(Draw, AFullListIsLeftAlone) {
-    Draw d;
+    Generator gen;
     std::array<std::int16_t, 6> list{5, 1, 2, 3, 4, 5};
-    d.h.form.DrawQuestion(list);
+    gen.g.draw(list, 1, 39);
     EXPECT_EQ(list, (std::array<std::int16_t, 6>{5, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(d.h.random.draws, 0);
+    EXPECT_EQ(gen.random.draws, 0);
 }
 
-TEST(Draw, RunsOverAFixedSeedAreDistinctAndCoverTheBank) {
+TEST(Draw, FiveDrawsOverAFixedSeedAreDistinctAndCoverTheBank) {
     StandardRandom random;
     random.seed(12345.0);
-    testing::Doubles d;
-    MainForm f(d.services(&random));
-    f.LowQuestion = 1;
-    f.HighQuestion = 39;
-    f.SeedGenerator();
+    FakeClock clock;
+    QuestionGenerator g(random, clock);
+    g.seed();
     std::set<int> seen;
     for (int run = 0; run < 2000; ++run) {
-        f.DrawRunQuestions();
-        EXPECT_EQ(f.DrawnQuestions[0], 5);
-        EXPECT_EQ(f.QuestionIndex, 0);
-        std::set<int> drawn(f.DrawnQuestions.begin() + 1, f.DrawnQuestions.end());
+        std::array<std::int16_t, 6> list{};
+        for (int count = 1; count <= 5; ++count) {
+            g.draw(list, 1, 39);
+            ASSERT_EQ(list[0], count);
+        }
+        std::set<int> drawn(list.begin() + 1, list.end());
         ASSERT_EQ(drawn.size(), 5u) << run;
         for (int q : drawn) {
             ASSERT_GE(q, 1);

@@ -117,18 +117,14 @@ class FakeCursor : public RecordCursor {
 
 class FakeDatabase : public Database {
   public:
-    std::unique_ptr<RecordCursor> open(const std::string& fileName, const std::string& table,
-                                       const std::vector<std::string>& fields,
-                                       std::string& error) override {
+    OpenResult open(const std::string& fileName, const std::string& table,
+                    const std::vector<std::string>& fields) override {
         ++opens;
         lastFile = fileName;
         lastTable = table;
         lastFields = fields;
-        if (!failure.empty()) {
-            error = failure;
-            return nullptr;
-        }
-        return std::make_unique<FakeCursor>(rows, fields);
+        if (!failure.empty()) return OpenResult::failed(failure);
+        return OpenResult::opened(std::make_unique<FakeCursor>(rows, fields));
     }
     std::vector<FakeRecord> rows = {
         {{"Number", "ЦД/206"},

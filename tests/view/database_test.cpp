@@ -47,7 +47,9 @@ struct Dir {
     }
     std::unique_ptr<RecordCursor> open(std::string& error) {
         SqliteDatabase db{QDir(dir.path())};
-        return db.open("DOCUMENT.MDB", "AllDocument", kFields, error);
+        OpenResult result = db.open("DOCUMENT.MDB", "AllDocument", kFields);
+        error = result.error();
+        return result.takeCursor();
     }
 };
 

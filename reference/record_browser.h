@@ -1,0 +1,42 @@
+// The data control's reading: its open table and the record labels bound to the
+// table's fields.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/services.h"
+#include "window/controls.h"
+
+namespace normodoc {
+
+class RecordBrowser {
+  public:
+    // Both services must outlive the browser.
+    RecordBrowser(Database& database, MessageBox& messages)
+        : database_(database), messages_(messages) {}
+
+    // A label that shows its field (layout().dataField) of the current record;
+    // labels are read in the order bound.
+    void bind(Label& label) { labels_.push_back(&label); }
+
+    // Opens the data control's table again, its first record current, and shows it.
+    // A table that does not open leaves the labels empty; the first such failure is
+    // reported in a message box, later ones without a word.
+    void refresh(const DataControl& data);
+
+    // Moves to another record and shows it; a move that goes nowhere, or one while
+    // no table is open, changes nothing.
+    void move(DataMove move);
+
+  private:
+    void showCurrent();
+
+    Database& database_;
+    MessageBox& messages_;
+    std::vector<Label*> labels_;
+    std::unique_ptr<RecordCursor> records_;  // while the table is open
+    bool failureReported_ = false;
+};
+
+}  // namespace normodoc
