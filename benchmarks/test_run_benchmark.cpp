@@ -2,7 +2,6 @@
 // and judging answers through to the end of the run.
 #include <benchmark/benchmark.h>
 
-#include "platform/system_services.h"
 #include "support/fakes.h"
 #include "testing/answer_key.h"
 
