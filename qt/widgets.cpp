@@ -40,9 +40,15 @@ QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width
             const QStringView word = paragraph.mid(i, wordEnd - i);
             const QStringView blanks = paragraph.mid(wordEnd, blanksEnd - wordEnd);
             const int wordWidth = measure(word);
+            // A tab's width depends on where it stands: such a word is measured in
+            // its line.
+            const bool placed =
+                std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; });
             // Trailing blanks of a line do not count against the width.
             bool fits = true;
-            if (lineHasWord) {
+            if (lineHasWord && placed) {
+                fits = metrics.horizontalAdvance(line + word.toString()) <= width;
+            } else if (lineHasWord) {
                 const int estimate = lineWidth + wordWidth;
                 const int slack = 2 + metrics.averageCharWidth() + pieces;
                 if (estimate > width + slack) {
@@ -64,7 +70,7 @@ QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width
             }
             lineHasWord = true;
             line += blanks;
-            lineWidth += measure(blanks);
+            lineWidth = placed ? measure(line) : lineWidth + measure(blanks);
             ++pieces;
             i = blanksEnd;
         }
@@ -127,10 +133,6 @@ void LabelWidget::forgetLines() {
     linesComplete_ = false;
 }
 
-void LabelWidget::resizeEvent(QResizeEvent*) {
-    if (textRect().width() != wrappedWidth_) forgetLines();
-}
-
 void LabelWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) forgetLines();
     QWidget::changeEvent(event);
@@ -138,7 +140,10 @@ void LabelWidget::changeEvent(QEvent* event) {
 
 const QStringList& LabelWidget::wrappedLines(int atLeast) const {
     const int width = textRect().width();
-    if (width != wrappedWidth_) lines_.clear(), linesComplete_ = false;
+    if (width != wrappedWidth_) {
+        lines_.clear();
+        linesComplete_ = false;
+    }
     if (!linesComplete_ && (atLeast < 0 || lines_.size() < atLeast)) {
         // A line more than asked for tells whether the text ends there.
         const int wanted = atLeast < 0 ? -1 : std::max<int>(atLeast, 2 * lines_.size()) + 1;

@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <iostream>
 #include <functional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -351,7 +349,6 @@ TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
                    << tail;
         }
     }
-    std::cerr << judgedTotal << " judged, " << runsEnded << " ended, " << correctRuns << " " << h->help.requests.size() << " help " << h->messages.shown.size() << "\n";
     // The sequence reached the interesting states at all.
     EXPECT_GT(judgedTotal, events / 100);
     EXPECT_GT(runsEnded, 0);
