@@ -12,8 +12,8 @@ namespace normodoc {
 QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
     // Each piece is measured once; the line a word would join is measured whole only
     // when the running sum lands near the width, where kerning and the rounding of
-    // each piece (half a pixel at most) could decide. So the cost grows with the
-    // text, not with the square of a line's length.
+    // each piece since the last whole measure could decide. So the cost grows with
+    // the text, not with the square of a line's length.
     const auto measure = [&](QStringView piece) {
         return metrics.horizontalAdvance(piece.toString());
     };
@@ -46,21 +46,21 @@ QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width
                 std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; });
             // Trailing blanks of a line do not count against the width.
             bool fits = true;
-            if (lineHasWord && placed) {
-                fits = metrics.horizontalAdvance(line + word.toString()) <= width;
-            } else if (lineHasWord) {
+            int exactWidth = -1;  // of line + word, where measured
+            if (lineHasWord) {
                 const int estimate = lineWidth + wordWidth;
                 const int slack = 2 + metrics.averageCharWidth() + pieces;
-                if (estimate > width + slack) {
-                    fits = false;
-                } else if (estimate > width - slack) {
-                    fits = metrics.horizontalAdvance(line + word.toString()) <= width;
+                if (placed || (estimate >= width - slack && estimate <= width + slack)) {
+                    exactWidth = metrics.horizontalAdvance(line + word.toString());
+                    fits = exactWidth <= width;
+                } else {
+                    fits = estimate <= width;
                 }
             }
             if (fits) {
                 line += word;
-                lineWidth += wordWidth;
-                ++pieces;
+                lineWidth = exactWidth >= 0 ? exactWidth : lineWidth + wordWidth;
+                pieces = exactWidth >= 0 ? 0 : pieces + 1;
             } else {
                 lines << line;
                 if (maxLines >= 0 && lines.size() >= maxLines) return lines;
