@@ -238,6 +238,10 @@ std::string violation(const Harness& h, const RunModel& run, std::size_t message
         (f.StudyMode == 1 && f.TestMode == 1))
         return "mode flags " + toText(f.StudyMode) + "/" + toText(f.TestMode);
     if (f.DirectLookup != 0 && f.DirectLookup != 1) return "DirectLookup " + toText(f.DirectLookup);
+    if ((f.StudyMode == 1 && !f.Option15.value()) || (f.TestMode == 1 && !f.Option16.value()))
+        return "the mode in force is not the selected mode button";
+    // A topic number is used up by the opening it asked for.
+    if (f.HelpContext != 0) return "HelpContext " + toText(f.HelpContext) + " left over";
 
     // The run's list: a count 0 to 5, then that many distinct question numbers.
     const int count = f.DrawnQuestions[0];
@@ -280,6 +284,10 @@ std::string violation(const Harness& h, const RunModel& run, std::size_t message
     // One request: at most one box or one topic, never both.
     const std::size_t boxes = h.messages.shown.size() - messagesBefore;
     const std::size_t topics = h.help.requests.size() - helpBefore;
+    for (std::size_t i = helpBefore; i < h.help.requests.size(); ++i) {
+        if (h.help.requests[i].context <= 0)
+            return "help opened at context " + std::to_string(h.help.requests[i].context);
+    }
     if (boxes + topics > 1)
         return std::to_string(boxes) + " message boxes and " + std::to_string(topics) +
                " topics for one event";
