@@ -111,13 +111,19 @@ MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(for
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] { form_.userHelpKey(); });
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
+                               [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     form.setObserver(this);
 }
 
 MainView::~MainView() {
     if (form_.observer() == this) form_.setObserver(nullptr);
+    // The children would otherwise die in ~QWidget, after this object has stopped
+    // being a MainView, and the focus and signals they give up on the way would call
+    // into it. Nothing they report now is user input.
+    disconnect(focusConnection_);
+    syncing_ = true;
+    while (!children().isEmpty()) delete children().constFirst();
 }
 
 QWidget* MainView::widgetFor(const Control& control) const {

@@ -49,6 +49,7 @@ class MainView : public QWidget, public ControlObserver {
     // True while the view writes model state into widgets: the widgets' own
     // signals are not user input then.
     bool syncing_ = false;
+    QMetaObject::Connection focusConnection_;
 };
 
 // Whole pixels for twips at the design scale.

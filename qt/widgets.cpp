@@ -1,5 +1,6 @@
 #include "qt/widgets.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,31 +10,69 @@
 
 namespace normodoc {
 
-QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width) {
+QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
+    // Each piece is measured once; the line a word would join is measured whole only
+    // when the running sum lands near the width, where kerning and the rounding of
+    // each piece since the last whole measure could decide. So the cost grows with
+    // the text, not with the square of a line's length.
+    const auto measure = [&](QStringView piece) {
+        return metrics.horizontalAdvance(piece.toString());
+    };
     QStringList lines;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    int start = 0;
+    while (start <= text.size() && (maxLines < 0 || lines.size() < maxLines)) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        const QStringView paragraph = QStringView(text).mid(start, end - start);
+        start = end + 1;
         // Tokens: leading blanks, then (word, following blanks) pairs.
         int i = 0;
         const int n = paragraph.size();
         while (i < n && paragraph[i] == QLatin1Char(' ')) ++i;
-        QString line = paragraph.left(i);
+        QString line = paragraph.left(i).toString();
+        int lineWidth = measure(line);
+        int pieces = 1;
         bool lineHasWord = false;
         while (i < n) {
             int wordEnd = i;
             while (wordEnd < n && paragraph[wordEnd] != QLatin1Char(' ')) ++wordEnd;
             int blanksEnd = wordEnd;
             while (blanksEnd < n && paragraph[blanksEnd] == QLatin1Char(' ')) ++blanksEnd;
-            const QString word = paragraph.mid(i, wordEnd - i);
+            const QStringView word = paragraph.mid(i, wordEnd - i);
+            const QStringView blanks = paragraph.mid(wordEnd, blanksEnd - wordEnd);
+            const int wordWidth = measure(word);
+            // A tab's width depends on where it stands: such a word is measured in
+            // its line.
+            const bool placed =
+                std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 0x20; });
             // Trailing blanks of a line do not count against the width.
-            QString candidate = line + word;
-            if (lineHasWord && metrics.horizontalAdvance(candidate) > width) {
-                lines << line;
-                line = word;
+            bool fits = true;
+            int exactWidth = -1;  // of line + word, where measured
+            if (lineHasWord) {
+                const int estimate = lineWidth + wordWidth;
+                const int slack = 2 + metrics.averageCharWidth() + pieces;
+                if (placed || (estimate >= width - slack && estimate <= width + slack)) {
+                    exactWidth = metrics.horizontalAdvance(line + word.toString());
+                    fits = exactWidth <= width;
+                } else {
+                    fits = estimate <= width;
+                }
+            }
+            if (fits) {
+                line += word;
+                lineWidth = exactWidth >= 0 ? exactWidth : lineWidth + wordWidth;
+                pieces = exactWidth >= 0 ? 0 : pieces + 1;
             } else {
-                line = candidate;
+                lines << line;
+                if (maxLines >= 0 && lines.size() >= maxLines) return lines;
+                line = word.toString();
+                lineWidth = wordWidth;
+                pieces = 1;
             }
             lineHasWord = true;
-            line += paragraph.mid(wordEnd, blanksEnd - wordEnd);
+            line += blanks;
+            lineWidth = placed ? measure(line) : lineWidth + measure(blanks);
+            ++pieces;
             i = blanksEnd;
         }
         lines << line;
@@ -84,8 +123,36 @@ LabelWidget::LabelWidget(QWidget* parent, Qt::Alignment alignment, bool border)
 }
 
 void LabelWidget::setText(const QString& text) {
+    if (text == text_) return;
     text_ = text;
+    forgetLines();
     update();
+}
+
+void LabelWidget::forgetLines() {
+    lines_.clear();
+    linesComplete_ = false;
+}
+
+void LabelWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) forgetLines();
+    QWidget::changeEvent(event);
+}
+
+const QStringList& LabelWidget::wrappedLines(int atLeast) const {
+    const int width = textRect().width();
+    if (width != wrappedWidth_) {
+        lines_.clear();
+        linesComplete_ = false;
+    }
+    if (!linesComplete_ && (atLeast < 0 || lines_.size() < atLeast)) {
+        // A line more than asked for tells whether the text ends there.
+        const int wanted = atLeast < 0 ? -1 : std::max<int>(atLeast, 2 * lines_.size()) + 1;
+        lines_ = wrapText(text_, QFontMetrics(font()), width, wanted);
+        linesComplete_ = wanted < 0 || lines_.size() < wanted;
+        wrappedWidth_ = width;
+    }
+    return lines_;
 }
 
 QRect LabelWidget::textRect() const {
@@ -93,7 +160,7 @@ QRect LabelWidget::textRect() const {
 }
 
 QStringList LabelWidget::lines() const {
-    return wrapText(text_, QFontMetrics(font()), textRect().width());
+    return wrappedLines(-1);
 }
 
 void LabelWidget::paintEvent(QPaintEvent*) {
@@ -107,7 +174,10 @@ void LabelWidget::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics fm(font());
     int y = area.top();
-    for (const QString& line : lines()) {
+    // Only the lines that fit are wrapped for drawing.
+    const int visibleLines = area.height() / std::max(1, fm.height()) + 1;
+    const QStringList& lines = wrappedLines(visibleLines);
+    for (const QString& line : lines) {
         const int lineWidth = std::min(fm.horizontalAdvance(line), area.width());
         int x = area.left();
         if (alignment_ & Qt::AlignHCenter) x += (area.width() - lineWidth) / 2;

@@ -15,7 +15,9 @@ namespace normodoc {
 // Breaks `text` into lines no wider than `width`: at explicit line breaks, and at
 // a run of blanks where the next word does not fit. A run of blanks at a break stays
 // at the end of the upper line; a word wider than the width stands alone and is cut.
-QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width);
+// With `maxLines` at 0 or more, stops after that many lines.
+QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width,
+                     int maxLines = -1);
 
 // A rectangle with an etched border and, if it has one, the caption set into its
 // top edge. Children are placed relative to the outer rectangle.
@@ -32,7 +34,9 @@ class FrameWidget : public QWidget {
     QString caption_;
 };
 
-// Text that wraps at its width, aligned left, right or centred, from the top.
+// Text that wraps at its width, aligned left, right or centred, from the top. The
+// lines are wrapped once per change of text, width or font, and painting wraps only
+// as far as the label shows.
 class LabelWidget : public QWidget {
   public:
     LabelWidget(QWidget* parent, Qt::Alignment alignment, bool border);
@@ -43,13 +47,20 @@ class LabelWidget : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     QRect textRect() const;
+    void forgetLines();
+    // The first `atLeast` lines at the current width, or all of them when negative.
+    const QStringList& wrappedLines(int atLeast) const;
 
     QString text_;
     Qt::Alignment alignment_;
     bool border_;
+    mutable QStringList lines_;
+    mutable bool linesComplete_ = false;
+    mutable int wrappedWidth_ = -1;
 };
 
 // A bitmap at the top-left corner inside a single-line border, unscaled and clipped.

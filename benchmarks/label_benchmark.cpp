@@ -1,0 +1,131 @@
+// What long label texts cost: wrapping them, and showing a record whose summary is a
+// megabyte of words in the whole window, on Qt's offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPixmap>
+
+#include "qt/look.h"
+#include "qt/main_view.h"
+#include "qt/widgets.h"
+#include "support/fakes.h"
+
+namespace normodoc {
+namespace {
+
+constexpr int kSummaryWidth = 337;  // TextLab: 5055 twips
+
+// About `bytes` bytes of UTF-8: numbered Cyrillic words.
+std::string wordsOfSize(std::size_t bytes) {
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i) text += "слово" + std::to_string(i) + " ";
+    return text;
+}
+
+// The wrap as it was: each word tried against the whole line so far.
+QStringList plainWrap(const QString& text, const QFontMetrics& fm, int width) {
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        int i = 0;
+        const int n = paragraph.size();
+        while (i < n && paragraph[i] == QLatin1Char(' ')) ++i;
+        QString line = paragraph.left(i);
+        bool hasWord = false;
+        while (i < n) {
+            int wordEnd = i;
+            while (wordEnd < n && paragraph[wordEnd] != QLatin1Char(' ')) ++wordEnd;
+            int blanksEnd = wordEnd;
+            while (blanksEnd < n && paragraph[blanksEnd] == QLatin1Char(' ')) ++blanksEnd;
+            const QString word = paragraph.mid(i, wordEnd - i);
+            if (hasWord && fm.horizontalAdvance(line + word) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line += word;
+            }
+            hasWord = true;
+            line += paragraph.mid(wordEnd, blanksEnd - wordEnd);
+            i = blanksEnd;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// Arguments: text size in bytes, width in pixels.
+void BM_WrapText(benchmark::State& state) {
+    const QString text = QString::fromStdString(wordsOfSize(state.range(0)));
+    const QFontMetrics fm(designFont(false));
+    for (auto _ : state) benchmark::DoNotOptimize(wrapText(text, fm, state.range(1)));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WrapText)
+    ->Args({10'000, kSummaryWidth})
+    ->Args({100'000, kSummaryWidth})
+    ->Args({1'000'000, kSummaryWidth})
+    ->Args({1'000'000, 4000})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlainWrap(benchmark::State& state) {
+    const QString text = QString::fromStdString(wordsOfSize(state.range(0)));
+    const QFontMetrics fm(designFont(false));
+    for (auto _ : state) benchmark::DoNotOptimize(plainWrap(text, fm, state.range(1)));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlainWrap)
+    ->Args({10'000, kSummaryWidth})
+    ->Args({100'000, kSummaryWidth})
+    ->Args({1'000'000, kSummaryWidth})
+    ->Args({1'000'000, 4000})
+    ->Unit(benchmark::kMillisecond);
+
+// The window in browse mode, on a table whose first record has a summary of
+// `bytes` bytes and whose second is short.
+struct BrowsingWindow {
+    explicit BrowsingWindow(std::size_t bytes) {
+        h.database.rows[0]["MiniText"] = wordsOfSize(bytes);
+        h.form.refreshData(h.form.Data1);
+        h.form.Form_Load();
+        view.show();
+        h.form.userSelect(h.form.Option10);
+        summary = view.findChild<LabelWidget*>(QStringLiteral("TextLab"));
+    }
+    testing::Harness h;
+    MainView view{h.form};
+    LabelWidget* summary = nullptr;
+};
+
+// Moving onto the long record and painting its summary; the move away is not timed.
+void BM_ShowLongRecord(benchmark::State& state) {
+    BrowsingWindow w(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.h.form.userDataMove(w.h.form.Data1, DataMove::Next);
+        w.summary->grab();
+        state.ResumeTiming();
+        w.h.form.userDataMove(w.h.form.Data1, DataMove::First);
+        benchmark::DoNotOptimize(w.summary->grab());
+    }
+}
+BENCHMARK(BM_ShowLongRecord)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Painting the summary again, its text unchanged.
+void BM_RepaintLongSummary(benchmark::State& state) {
+    BrowsingWindow w(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(w.summary->grab());
+}
+BENCHMARK(BM_RepaintLongSummary)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace normodoc
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    normodoc::applyApplicationLook(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
