@@ -3,9 +3,12 @@
 //   draw_images [output-dir]        (default ".")
 //
 // Writes background.bmp (360x532, 8 bpp, fixed 8-8-4 palette, Floyd–Steinberg
-// dithered) and normodoc.ico (32x32 in 2 and 16 colours). Standard library
-// only; all noise comes from a fixed-seed hash, so every run produces the same
-// bytes and the committed files can be regenerated at will.
+// dithered), background@2x.png (the same scene at 720x1064 on the same palette),
+// normodoc.ico (32x32 in 2 and 16 colours), and the desktop icon as
+// normodoc-<size>.png (RGBA, 16 to 256 pixels) and normodoc.svg, all from one
+// description. Standard library only, PNG encoder included; all noise comes from a
+// fixed-seed hash, so every run produces the same bytes and the committed files
+// can be regenerated at will.
 //
 // The background is a rendered "photograph": a camera standing between the
 // rails looks along a track with a left-hand turnout, a mast signal on the
@@ -16,9 +19,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -431,25 +436,30 @@ Rgb sample(double px, double py, double subPixel) {
 
 using Image = std::vector<Rgb>;  // row-major, top row first
 
-Image renderBackground() {
-    constexpr int ss = 4;  // samples per pixel along each axis
-    Image img(kWidth * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+// The scene is measured in pixels of the 1x picture; `scale` draws the same view on a
+// grid that many times finer (2 for the high-density copy). At scale 1 every sample
+// lands where it always did, so the committed 1x bitmap keeps its bytes.
+Image renderBackground(int scale) {
+    constexpr int ss = 4;  // samples per output pixel along each axis
+    const int width = kWidth * scale, height = kHeight * scale;
+    Image img(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             Rgb acc;
             for (int j = 0; j < ss; ++j)
                 for (int i = 0; i < ss; ++i) {
-                    const double px = x + (i + 0.5) / ss;
-                    const double py = y + (j + 0.5) / ss;
-                    acc = acc + sample(px, py, 1.0 / ss) + signalGlow(px, py);
+                    const double px = (x + (i + 0.5) / ss) / scale;
+                    const double py = (y + (j + 0.5) / ss) / scale;
+                    acc = acc + sample(px, py, 1.0 / ss / scale) + signalGlow(px, py);
                 }
             Rgb c = acc * (1.0 / (ss * ss));
 
             // Lens vignette and film grain for a photographic look.
-            const double nx = (x - 178.0) / 260.0, ny = (y - 226.0) / 300.0;
+            const double nx = (x / double(scale) - 178.0) / 260.0;
+            const double ny = (y / double(scale) - 226.0) / 300.0;
             c = c * (1.0 - 0.28 * (nx * nx + ny * ny));
             const double grain = (rand01(x, y, 91) + rand01(x, y, 92) - 1.0) * 0.035;
-            img[y * kWidth + x] = c + Rgb{grain, grain, grain};
+            img[static_cast<std::size_t>(y) * width + x] = c + Rgb{grain, grain, grain};
         }
     }
     return img;
@@ -470,28 +480,28 @@ int nearestLevel(const std::array<int, N>& levels, double v) {
 
 // Floyd–Steinberg onto the 8x8x4 palette, serpentine scan. The palette is a
 // per-channel product, so the nearest entry is found channel by channel.
-std::vector<uint8_t> quantise(const Image& img) {
+std::vector<uint8_t> quantise(const Image& img, int width, int height) {
     std::vector<std::array<double, 3>> work(img.size());
     for (std::size_t i = 0; i < img.size(); ++i)
         work[i] = {clamp01(img[i].r) * 255, clamp01(img[i].g) * 255, clamp01(img[i].b) * 255};
 
     std::vector<uint8_t> out(img.size());
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         const bool ltr = y % 2 == 0;
         const int dir = ltr ? 1 : -1;
-        for (int k = 0; k < kWidth; ++k) {
-            const int x = ltr ? k : kWidth - 1 - k;
-            auto& p = work[y * kWidth + x];
+        for (int k = 0; k < width; ++k) {
+            const int x = ltr ? k : width - 1 - k;
+            auto& p = work[y * width + x];
             const int r = nearestLevel(kRedGreenLevels, p[0]);
             const int g = nearestLevel(kRedGreenLevels, p[1]);
             const int b = nearestLevel(kBlueLevels, p[2]);
-            out[y * kWidth + x] = static_cast<uint8_t>(32 * r + 4 * g + b);
+            out[y * width + x] = static_cast<uint8_t>(32 * r + 4 * g + b);
             const double err[3] = {p[0] - kRedGreenLevels[r], p[1] - kRedGreenLevels[g],
                                    p[2] - kBlueLevels[b]};
             auto spread = [&](int dx, int ddy, double w) {
                 const int nx = x + dx, ny = y + ddy;
-                if (nx < 0 || nx >= kWidth || ny >= kHeight) return;
-                auto& q = work[ny * kWidth + nx];
+                if (nx < 0 || nx >= width || ny >= height) return;
+                auto& q = work[ny * width + nx];
                 for (int c = 0; c < 3; ++c) q[c] += err[c] * w;
             };
             spread(dir, 0, 7.0 / 16);
@@ -549,6 +559,377 @@ std::vector<uint8_t> encodeBackground(const std::vector<uint8_t>& indices) {
     for (int y = kHeight - 1; y >= 0; --y)  // bottom-up
         b.insert(b.end(), indices.begin() + y * kWidth, indices.begin() + (y + 1) * kWidth);
     return b;
+}
+
+// ------------------------------------------------------------------- PNG ----
+
+// A PNG writer of our own: adaptive row filters and a deflate stream whose Huffman
+// codes are built per block. The bytes depend on this file alone, not on a library
+// version, so the committed PNGs can be checked byte for byte like the bitmap.
+
+uint32_t crc32(const std::vector<uint8_t>& data, std::size_t from) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < data.size(); ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+uint32_t adler32(const std::vector<uint8_t>& data) {
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : data) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
+// Deflate's bit order: values least significant bit first, Huffman codes most
+// significant bit first.
+class BitWriter {
+  public:
+    void put(uint32_t bits, int count) {
+        acc_ |= static_cast<uint64_t>(bits) << used_;
+        used_ += count;
+        while (used_ >= 8) {
+            bytes.push_back(static_cast<uint8_t>(acc_));
+            acc_ >>= 8;
+            used_ -= 8;
+        }
+    }
+    void putCode(uint32_t code, int length) {
+        uint32_t reversed = 0;
+        for (int i = 0; i < length; ++i) reversed |= (code >> i & 1) << (length - 1 - i);
+        put(reversed, length);
+    }
+    void flush() {
+        if (used_ > 0) put(0, 8 - used_);
+    }
+    std::vector<uint8_t> bytes;
+
+  private:
+    uint64_t acc_ = 0;
+    int used_ = 0;
+};
+
+// Code lengths of a Huffman code for `freq`, none longer than `limit`; unused symbols
+// get 0. At least two symbols get a code, so every code is complete. Frequencies are
+// halved until the longest code fits.
+std::vector<int> huffmanLengths(std::vector<uint32_t> freq, int limit) {
+    const int n = static_cast<int>(freq.size());
+    int used =
+        static_cast<int>(std::count_if(freq.begin(), freq.end(), [](uint32_t f) { return f > 0; }));
+    for (int i = 0; used < 2 && i < n; ++i)
+        if (freq[i] == 0) {
+            freq[i] = 1;
+            ++used;
+        }
+    for (;;) {
+        using Node = std::pair<uint64_t, int>;  // weight, node; ties go to the lower node
+        std::priority_queue<Node, std::vector<Node>, std::greater<>> queue;
+        std::vector<int> parent(2 * n, -1);
+        for (int i = 0; i < n; ++i)
+            if (freq[i] > 0) queue.push({freq[i], i});
+        int next = n;
+        while (queue.size() > 1) {
+            const Node a = queue.top();
+            queue.pop();
+            const Node b = queue.top();
+            queue.pop();
+            parent[a.second] = parent[b.second] = next;
+            queue.push({a.first + b.first, next++});
+        }
+        std::vector<int> lengths(n, 0);
+        int longest = 0;
+        for (int i = 0; i < n; ++i) {
+            if (freq[i] == 0) continue;
+            for (int p = parent[i]; p >= 0; p = parent[p]) ++lengths[i];
+            longest = std::max(longest, lengths[i]);
+        }
+        if (longest <= limit) return lengths;
+        for (uint32_t& f : freq)
+            if (f > 0) f = (f + 1) / 2;
+    }
+}
+
+std::vector<uint32_t> canonicalCodes(const std::vector<int>& lengths) {
+    std::array<uint32_t, 17> count{}, next{};
+    for (int l : lengths)
+        if (l > 0) ++count[l];
+    uint32_t code = 0;
+    for (int bits = 1; bits <= 16; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    std::vector<uint32_t> codes(lengths.size(), 0);
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        if (lengths[i] > 0) codes[i] = next[lengths[i]]++;
+    return codes;
+}
+
+constexpr std::array<int, 29> kLengthBase{3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                          15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                          67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<int, 30> kDistanceBase{
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+
+template <std::size_t N>
+int bucket(const std::array<int, N>& base, int value) {
+    int i = 0;
+    while (i + 1 < static_cast<int>(N) && base[i + 1] <= value) ++i;
+    return i;
+}
+
+// One LZ77 token: a literal byte (length 0) or a copy of `length` bytes from
+// `value` bytes back.
+struct Token {
+    uint16_t length;
+    uint16_t value;
+};
+
+std::vector<Token> lz77(const std::vector<uint8_t>& data) {
+    constexpr int kWindow = 32768, kMaxChain = 64, kMaxMatch = 258;
+    const int n = static_cast<int>(data.size());
+    std::vector<int> head(1 << 15, -1), prev(data.size(), -1);
+    auto hash = [&](int at) {
+        return (data[at] << 10 ^ data[at + 1] << 5 ^ data[at + 2]) & 0x7FFF;
+    };
+    auto insert = [&](int at) {
+        if (at + 2 >= n) return;
+        const int h = hash(at);
+        prev[at] = head[h];
+        head[h] = at;
+    };
+    std::vector<Token> tokens;
+    for (int i = 0; i < n;) {
+        int best = 0, distance = 0;
+        if (i + 2 < n) {
+            const int most = std::min(kMaxMatch, n - i);
+            int chain = kMaxChain;
+            for (int c = head[hash(i)]; c >= 0 && i - c <= kWindow && chain-- > 0; c = prev[c]) {
+                int len = 0;
+                while (len < most && data[c + len] == data[i + len]) ++len;
+                if (len > best) {
+                    best = len;
+                    distance = i - c;
+                    if (len == most) break;
+                }
+            }
+        }
+        if (best >= 3) {
+            tokens.push_back({static_cast<uint16_t>(best), static_cast<uint16_t>(distance)});
+            for (int k = 0; k < best; ++k) insert(i + k);
+            i += best;
+        } else {
+            tokens.push_back({0, data[i]});
+            insert(i);
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// One block with its own ("dynamic") Huffman codes.
+void writeBlock(BitWriter& out, const Token* begin, const Token* end, bool last) {
+    std::vector<uint32_t> litFreq(286, 0), distFreq(30, 0);
+    for (const Token* t = begin; t != end; ++t) {
+        if (t->length == 0) {
+            ++litFreq[t->value];
+        } else {
+            ++litFreq[257 + bucket(kLengthBase, t->length)];
+            ++distFreq[bucket(kDistanceBase, t->value)];
+        }
+    }
+    litFreq[256] = 1;
+    const std::vector<int> litLen = huffmanLengths(litFreq, 15);
+    const std::vector<int> distLen = huffmanLengths(distFreq, 15);
+    const std::vector<uint32_t> litCode = canonicalCodes(litLen),
+                                distCode = canonicalCodes(distLen);
+
+    int hlit = 286, hdist = 30;
+    while (hlit > 257 && litLen[hlit - 1] == 0) --hlit;
+    while (hdist > 1 && distLen[hdist - 1] == 0) --hdist;
+    std::vector<int> all(litLen.begin(), litLen.begin() + hlit);
+    all.insert(all.end(), distLen.begin(), distLen.begin() + hdist);
+
+    // Run-length code of the code lengths: 16 repeats the previous length 3-6
+    // times, 17 and 18 give 3-10 and 11-138 zeros.
+    struct Run {
+        int symbol, extra, bits;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < all.size();) {
+        const int l = all[i];
+        std::size_t run = 1;
+        while (i + run < all.size() && all[i + run] == l) ++run;
+        int left = static_cast<int>(run);
+        if (l == 0) {
+            while (left >= 11) {
+                const int k = std::min(left, 138);
+                runs.push_back({18, k - 11, 7});
+                left -= k;
+            }
+            if (left >= 3) {
+                runs.push_back({17, left - 3, 3});
+                left = 0;
+            }
+        } else {
+            runs.push_back({l, 0, 0});
+            --left;
+            while (left >= 3) {
+                const int k = std::min(left, 6);
+                runs.push_back({16, k - 3, 2});
+                left -= k;
+            }
+        }
+        for (; left > 0; --left) runs.push_back({l, 0, 0});
+        i += run;
+    }
+    std::vector<uint32_t> runFreq(19, 0);
+    for (const Run& r : runs) ++runFreq[r.symbol];
+    const std::vector<int> runLen = huffmanLengths(runFreq, 7);
+    const std::vector<uint32_t> runCode = canonicalCodes(runLen);
+    constexpr std::array<int, 19> kOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                         11, 4,  12, 3, 13, 2, 14, 1, 15};
+    int hclen = 19;
+    while (hclen > 4 && runLen[kOrder[hclen - 1]] == 0) --hclen;
+
+    out.put(last ? 1 : 0, 1);
+    out.put(2, 2);
+    out.put(static_cast<uint32_t>(hlit - 257), 5);
+    out.put(static_cast<uint32_t>(hdist - 1), 5);
+    out.put(static_cast<uint32_t>(hclen - 4), 4);
+    for (int i = 0; i < hclen; ++i) out.put(static_cast<uint32_t>(runLen[kOrder[i]]), 3);
+    for (const Run& r : runs) {
+        out.putCode(runCode[r.symbol], runLen[r.symbol]);
+        if (r.bits > 0) out.put(static_cast<uint32_t>(r.extra), r.bits);
+    }
+
+    for (const Token* t = begin; t != end; ++t) {
+        if (t->length == 0) {
+            out.putCode(litCode[t->value], litLen[t->value]);
+            continue;
+        }
+        const int lc = bucket(kLengthBase, t->length);
+        out.putCode(litCode[257 + lc], litLen[257 + lc]);
+        out.put(static_cast<uint32_t>(t->length - kLengthBase[lc]), kLengthExtra[lc]);
+        const int dc = bucket(kDistanceBase, t->value);
+        out.putCode(distCode[dc], distLen[dc]);
+        out.put(static_cast<uint32_t>(t->value - kDistanceBase[dc]), dc < 4 ? 0 : dc / 2 - 1);
+    }
+    out.putCode(litCode[256], litLen[256]);
+}
+
+// A zlib stream (RFC 1950) holding `data`.
+std::vector<uint8_t> zlibCompress(const std::vector<uint8_t>& data) {
+    const std::vector<Token> tokens = lz77(data);
+    BitWriter out;
+    out.put(0x78, 8);  // deflate, 32 KiB window
+    out.put(0x01, 8);  // check bits: 0x7801 is a multiple of 31
+    constexpr std::size_t kBlock = 1 << 15;
+    std::size_t at = 0;
+    do {
+        const std::size_t end = std::min(tokens.size(), at + kBlock);
+        writeBlock(out, tokens.data() + at, tokens.data() + end, end == tokens.size());
+        at = end;
+    } while (at < tokens.size());
+    out.flush();
+    const uint32_t check = adler32(data);
+    for (int shift : {24, 16, 8, 0}) out.bytes.push_back(static_cast<uint8_t>(check >> shift));
+    return out.bytes;
+}
+
+void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
+    const auto size = static_cast<uint32_t>(body.size());
+    for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<uint8_t>(size >> shift));
+    const std::size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    const uint32_t crc = crc32(png, typeAt);
+    for (int shift : {24, 16, 8, 0}) png.push_back(static_cast<uint8_t>(crc >> shift));
+}
+
+enum class PngColour : uint8_t { Rgb = 2, Indexed = 3, Rgba = 6 };
+
+// `pixels`: rows top first, `channels` bytes a pixel. An indexed image takes its
+// palette from `palette` (red, green, blue per entry).
+std::vector<uint8_t> encodePng(int width, int height, PngColour colour,
+                               const std::vector<uint8_t>& pixels,
+                               const std::vector<uint8_t>& palette = {}) {
+    const int channels = colour == PngColour::Rgba ? 4 : colour == PngColour::Rgb ? 3 : 1;
+    const std::size_t row = static_cast<std::size_t>(width) * channels;
+
+    // Each row gets the filter whose output has the smallest sum of magnitudes;
+    // indexed rows stay unfiltered, as their values are not intensities.
+    std::vector<uint8_t> raw;
+    raw.reserve((row + 1) * height);
+    std::vector<uint8_t> zero(row, 0), candidate(row);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* cur = pixels.data() + y * row;
+        const uint8_t* up = y > 0 ? cur - row : zero.data();
+        std::vector<uint8_t> best;
+        uint64_t bestCost = UINT64_MAX;
+        int bestType = 0;
+        for (int type = 0; type < (colour == PngColour::Indexed ? 1 : 5); ++type) {
+            uint64_t cost = 0;
+            for (std::size_t i = 0; i < row; ++i) {
+                const int a = i >= static_cast<std::size_t>(channels) ? cur[i - channels] : 0;
+                const int b = up[i];
+                const int c = i >= static_cast<std::size_t>(channels) ? up[i - channels] : 0;
+                int predicted = 0;
+                switch (type) {
+                    case 1:
+                        predicted = a;
+                        break;
+                    case 2:
+                        predicted = b;
+                        break;
+                    case 3:
+                        predicted = (a + b) / 2;
+                        break;
+                    case 4: {
+                        const int p = a + b - c;
+                        const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                        break;
+                    }
+                    default:
+                        break;
+                }
+                candidate[i] = static_cast<uint8_t>(cur[i] - predicted);
+                cost += static_cast<uint64_t>(std::abs(static_cast<int8_t>(candidate[i])));
+            }
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestType = type;
+                best = candidate;
+            }
+        }
+        raw.push_back(static_cast<uint8_t>(bestType));
+        raw.insert(raw.end(), best.begin(), best.end());
+    }
+
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    for (uint32_t v : {static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+        for (int shift : {24, 16, 8, 0}) header.push_back(static_cast<uint8_t>(v >> shift));
+    header.insert(header.end(), {8, static_cast<uint8_t>(colour), 0, 0, 0});
+    putChunk(png, "IHDR", header);
+    if (colour == PngColour::Indexed) putChunk(png, "PLTE", palette);
+    putChunk(png, "IDAT", zlibCompress(raw));
+    putChunk(png, "IEND", {});
+    return png;
 }
 
 // ------------------------------------------------------------------ icon ----
@@ -716,6 +1097,136 @@ std::vector<uint8_t> encodeIcon(const IconCanvas& ic) {
     return b;
 }
 
+// ------------------------------------------------------- desktop icons ----
+
+// The icon for desktop menus and the window: the same page and signal as the
+// 32x32 image above, as shapes on a 32-unit square, so one description gives
+// the SVG and the PNG at every size. Shapes are painted in order, each over the
+// ones before.
+struct Shape {
+    enum Kind { Box, Disc, Polygon } kind;
+    std::array<uint8_t, 3> colour;
+    std::vector<double> v;  // Box: x0 y0 x1 y1 corner radius; Disc: cx cy r; Polygon: x y ...
+
+    bool contains(double x, double y) const {
+        switch (kind) {
+            case Box: {
+                if (x < v[0] || x > v[2] || y < v[1] || y > v[3]) return false;
+                const double r = v[4];
+                const double dx = std::max({v[0] + r - x, 0.0, x - (v[2] - r)});
+                const double dy = std::max({v[1] + r - y, 0.0, y - (v[3] - r)});
+                return dx * dx + dy * dy <= r * r;
+            }
+            case Disc:
+                return std::hypot(x - v[0], y - v[1]) <= v[2];
+            case Polygon: {
+                bool inside = false;  // even-odd rule
+                const std::size_t n = v.size() / 2;
+                for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+                    const double xi = v[2 * i], yi = v[2 * i + 1];
+                    const double xj = v[2 * j], yj = v[2 * j + 1];
+                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+                        inside = !inside;
+                }
+                return inside;
+            }
+        }
+        return false;
+    }
+};
+
+std::vector<Shape> iconShapes() {
+    using C = std::array<uint8_t, 3>;
+    const C ink{40, 40, 48}, paper{252, 252, 248}, fold{200, 202, 208}, heading{28, 52, 132};
+    const C text{148, 150, 160}, head{24, 24, 28}, mast{138, 140, 148}, light{204, 206, 212};
+    std::vector<Shape> s;
+    // Page with its top right corner folded over; the outline is the page shape
+    // drawn in ink under the paper, one unit larger.
+    s.push_back({Shape::Polygon, ink, {1, 2.5, 13, 2.5, 19, 8.5, 19, 30.5, 1, 30.5}});
+    s.push_back({Shape::Polygon, paper, {2, 3.5, 12.586, 3.5, 18, 8.914, 18, 29.5, 2, 29.5}});
+    s.push_back({Shape::Polygon, ink, {13, 2.5, 13, 8.5, 19, 8.5}});
+    s.push_back({Shape::Polygon, fold, {13.8, 4.43, 13.8, 7.7, 17.07, 7.7}});
+    s.push_back({Shape::Box, heading, {4, 6, 11, 8, 0}});
+    for (int y = 11; y <= 26; y += 3)
+        s.push_back({Shape::Box, text, {4, double(y), y % 2 ? 16.0 : 13.0, y + 1.0, 0}});
+    // Mast signal in front of the page: head with three lamps, mast, foundation.
+    s.push_back({Shape::Box, mast, {23.75, 20, 27.25, 29, 0}});
+    s.push_back({Shape::Box, light, {25, 20, 26, 29, 0}});
+    s.push_back({Shape::Box, head, {20, 0.5, 31, 21, 2.5}});
+    s.push_back({Shape::Disc, {255, 204, 40}, {25.5, 5, 2.6}});
+    s.push_back({Shape::Disc, {40, 216, 110}, {25.5, 10.75, 2.6}});
+    s.push_back({Shape::Disc, {226, 46, 36}, {25.5, 16.5, 2.6}});
+    s.push_back({Shape::Box, head, {21, 28.5, 30, 31.5, 0.6}});
+    s.push_back({Shape::Box, mast, {22, 29.5, 29, 30.5, 0}});
+    return s;
+}
+
+// RGBA pixels, rows top first, `size` pixels square: 8x8 samples a pixel, each
+// taking the colour of the topmost shape over it; alpha is the covered share.
+std::vector<uint8_t> rasteriseIcon(const std::vector<Shape>& shapes, int size) {
+    constexpr int ss = 8;
+    const double unit = 32.0 / size;
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int covered = 0;
+            std::array<int, 3> sum{};
+            for (int j = 0; j < ss; ++j)
+                for (int i = 0; i < ss; ++i) {
+                    const double u = (x + (i + 0.5) / ss) * unit, v = (y + (j + 0.5) / ss) * unit;
+                    for (auto s = shapes.rbegin(); s != shapes.rend(); ++s)
+                        if (s->contains(u, v)) {
+                            ++covered;
+                            for (int c = 0; c < 3; ++c) sum[c] += s->colour[c];
+                            break;
+                        }
+                }
+            for (int c = 0; c < 3; ++c)
+                out.push_back(covered ? static_cast<uint8_t>((sum[c] + covered / 2) / covered) : 0);
+            out.push_back(static_cast<uint8_t>((covered * 255 + ss * ss / 2) / (ss * ss)));
+        }
+    return out;
+}
+
+std::string number(double v) {
+    std::string s = std::to_string(std::lround(v * 1000) / 1000.0);
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string iconSvg(const std::vector<Shape>& shapes) {
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 32 32\">\n";
+    for (const Shape& s : shapes) {
+        char fill[8];
+        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", s.colour[0], s.colour[1], s.colour[2]);
+        const auto& v = s.v;
+        switch (s.kind) {
+            case Shape::Box:
+                svg += "  <rect x=\"" + number(v[0]) + "\" y=\"" + number(v[1]) + "\" width=\"" +
+                       number(v[2] - v[0]) + "\" height=\"" + number(v[3] - v[1]) + "\"";
+                if (v[4] > 0) svg += " rx=\"" + number(v[4]) + "\"";
+                break;
+            case Shape::Disc:
+                svg += "  <circle cx=\"" + number(v[0]) + "\" cy=\"" + number(v[1]) + "\" r=\"" +
+                       number(v[2]) + "\"";
+                break;
+            case Shape::Polygon:
+                svg += "  <polygon points=\"";
+                for (std::size_t i = 0; i < v.size(); i += 2)
+                    svg += (i ? " " : "") + number(v[i]) + "," + number(v[i + 1]);
+                svg += "\"";
+                break;
+        }
+        svg += std::string(" fill=\"") + fill + "\"/>\n";
+    }
+    return svg + "</svg>\n";
+}
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()),
@@ -727,15 +1238,33 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : ".";
-    const std::string bmp = dir + "/background.bmp", ico = dir + "/normodoc.ico";
-    if (!writeFile(bmp, encodeBackground(quantise(renderBackground())))) {
-        std::cerr << "cannot write " << bmp << '\n';
-        return 1;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    files.emplace_back("background.bmp",
+                       encodeBackground(quantise(renderBackground(1), kWidth, kHeight)));
+    // The copy for screens of twice the density: the same palette and dithering, so it
+    // looks like the 1x picture, only finer.
+    std::vector<uint8_t> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.insert(palette.end(), {static_cast<uint8_t>(kRedGreenLevels[i >> 5]),
+                                       static_cast<uint8_t>(kRedGreenLevels[(i >> 2) & 7]),
+                                       static_cast<uint8_t>(kBlueLevels[i & 3])});
+    files.emplace_back("background@2x.png",
+                       encodePng(2 * kWidth, 2 * kHeight, PngColour::Indexed,
+                                 quantise(renderBackground(2), 2 * kWidth, 2 * kHeight), palette));
+    files.emplace_back("normodoc.ico", encodeIcon(drawIcon()));
+    const std::vector<Shape> shapes = iconShapes();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        files.emplace_back("normodoc-" + std::to_string(size) + ".png",
+                           encodePng(size, size, PngColour::Rgba, rasteriseIcon(shapes, size)));
+    const std::string svg = iconSvg(shapes);
+    files.emplace_back("normodoc.svg", std::vector<uint8_t>(svg.begin(), svg.end()));
+
+    for (const auto& [name, bytes] : files) {
+        if (!writeFile(dir + "/" + name, bytes)) {
+            std::cerr << "cannot write " << dir << "/" << name << '\n';
+            return 1;
+        }
     }
-    if (!writeFile(ico, encodeIcon(drawIcon()))) {
-        std::cerr << "cannot write " << ico << '\n';
-        return 1;
-    }
-    std::cout << "wrote " << bmp << " and " << ico << '\n';
+    std::cout << "wrote " << files.size() << " files into " << dir << '\n';
     return 0;
 }

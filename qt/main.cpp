@@ -13,6 +13,9 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("normodoc"));
+    // Ties the window to the installed desktop entry (its icon and name in the task
+    // list); the X window class stays "normodoc", the entry's StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.normodoc.Normodoc"));
     // Only Option11 ends the program; closing the help viewer does not.
     QApplication::setQuitOnLastWindowClosed(false);
     normodoc::applyApplicationLook(app);

@@ -192,6 +192,13 @@ PictureWidget::PictureWidget(QWidget* parent, QImage image)
     : QWidget(parent), image_(std::move(image)), client_(new QWidget(this)) {
     setAutoFillBackground(true);
     client_->setObjectName(QStringLiteral("clientArea"));
+    // The photograph drawn at twice the size, for screens of 1.5 times the density
+    // and more; taken only when it is the double of the image given.
+    QImage doubled(QStringLiteral(":/images/background@2x.png"));
+    if (!image_.isNull() && doubled.size() == image_.size() * 2) {
+        doubled.setDevicePixelRatio(2);
+        doubled_ = std::move(doubled);
+    }
 }
 
 void PictureWidget::resizeEvent(QResizeEvent*) {
@@ -202,7 +209,12 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect inside = rect().adjusted(1, 1, -1, -1);
     p.setClipRect(inside);
-    p.drawImage(inside.topLeft(), image_);
+    const qreal ratio = devicePixelRatioF();
+    const QImage& image = ratio >= 1.5 && !doubled_.isNull() ? doubled_ : image_;
+    // Scaled to a ratio other than its own, the photograph is filtered rather than
+    // shown with doubled or dropped pixels.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, image.devicePixelRatio() != ratio);
+    p.drawImage(inside.topLeft(), image);
     p.setClipping(false);
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -64,7 +64,8 @@ class LabelWidget : public QWidget {
 };
 
 // A bitmap at the top-left corner inside a single-line border, unscaled and clipped.
-// Children are placed in the client area, inside the border.
+// Children are placed in the client area, inside the border. On dense screens the
+// background photograph's double-size copy stands in for it.
 class PictureWidget : public QWidget {
   public:
     PictureWidget(QWidget* parent, QImage image);
@@ -76,6 +77,7 @@ class PictureWidget : public QWidget {
 
   private:
     QImage image_;
+    QImage doubled_;  // null when there is no double-size copy of image_
     QWidget* client_;
 };
 

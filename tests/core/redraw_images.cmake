@@ -1,13 +1,24 @@
-# Runs the drawing program into OUT and compares its pictures with those in SOURCE.
+# Runs the drawing program into an empty OUT and compares every picture it draws with
+# the committed one of the same name in SOURCE.
+file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 execute_process(COMMAND ${DRAW} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "draw_images failed: ${rc}")
 endif()
-foreach(name background.bmp normodoc.ico)
+file(GLOB drawn RELATIVE ${OUT} ${OUT}/*)
+list(LENGTH drawn count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "draw_images drew nothing")
+endif()
+foreach(name IN LISTS drawn)
+  if(NOT EXISTS ${SOURCE}/${name})
+    message(FATAL_ERROR "${name} is drawn but not committed in ${SOURCE}")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/${name} ${OUT}/${name}
                   RESULT_VARIABLE differ)
   if(NOT differ EQUAL 0)
     message(FATAL_ERROR "${name} differs from what draw_images makes")
   endif()
 endforeach()
+message(STATUS "${count} pictures equal their drawing: ${drawn}")
