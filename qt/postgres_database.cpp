@@ -20,27 +20,28 @@ struct ResultClear {
 };
 using Result = std::unique_ptr<PGresult, ResultClear>;
 
-// Type numbers of the server's built-in date types (pg_type.oid, fixed).
-constexpr Oid kDateType = 1082;
-constexpr Oid kTimestampType = 1114;
+// Type number of the server's timestamp with time zone (pg_type.oid, fixed).
 constexpr Oid kTimestampTzType = 1184;
 
 QString qs(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-// The same display as the file engine's: a date, a timestamp and an ISO date text at
-// midnight show as 26.04.1993. The session's DateStyle is ISO, so the date types
-// arrive as yyyy-mm-dd[ hh:mm:ss[+zz]].
+// The same display as the file engine's: a date, or a date and time at midnight,
+// as 26.04.1993; anything else as it comes. The session's DateStyle is ISO, so the
+// date types arrive in the same yyyy-mm-dd hh:mm:ss form as dates in a file, a
+// timestamp with time zone with its zone after it.
 std::string displayText(const PGresult* result, int column) {
     if (PQgetisnull(result, 0, column)) return {};
     const std::string text = PQgetvalue(result, 0, column);
-    const Oid type = PQftype(result, column);
-    static const QRegularExpression isoText(
+    QString value = qs(text);
+    if (PQftype(result, column) == kTimestampTzType) {
+        static const QRegularExpression zone(QStringLiteral("[+-]\\d{2}(?::\\d{2}){0,2}$"));
+        value.remove(zone);
+    }
+    static const QRegularExpression iso(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T]00:00(?::00(?:\\.0+)?)?)?$"));
-    static const QRegularExpression isoDate(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:\\s|$)"));
-    const bool dateType = type == kDateType || type == kTimestampType || type == kTimestampTzType;
-    const auto match = (dateType ? isoDate : isoText).match(qs(text));
+    const auto match = iso.match(value);
     if (match.hasMatch()) {
         const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
                          match.captured(3).toInt());
