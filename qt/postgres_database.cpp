@@ -58,6 +58,13 @@ QString reasonText(const char* message) {
     return text;
 }
 
+// A reason as the end of a sentence: with a full stop unless it asks or exclaims.
+QString sentenceEnd(const QString& reason) {
+    return reason.endsWith(QLatin1Char('?')) || reason.endsWith(QLatin1Char('!'))
+               ? reason
+               : reason + QLatin1Char('.');
+}
+
 // A message without a password that the user's string or the password file gave
 // (libpq repeats bad parts of a URI word for word).
 std::string scrubbed(const QString& message, const std::vector<std::string>& secrets) {
@@ -203,8 +210,8 @@ std::unique_ptr<RecordCursor> PostgresDatabase::open(const std::string& /*fileNa
     };
     const QString tableName = qs(table);
     auto fail = [&](const QString& reason) {
-        error =
-            scrubbed(QStringLiteral("Не удаётся открыть %1: %2.").arg(where(), reason), secrets);
+        error = scrubbed(
+            QStringLiteral("Не удаётся открыть %1: %2").arg(where(), sentenceEnd(reason)), secrets);
         return nullptr;
     };
 
@@ -212,8 +219,8 @@ std::unique_ptr<RecordCursor> PostgresDatabase::open(const std::string& /*fileNa
     if (PQstatus(conn.get()) != CONNECTION_OK) {
         if (server.isEmpty()) {
             error = scrubbed(QStringLiteral("Строка подключения к серверу базы данных записана с "
-                                            "ошибкой: %1.")
-                                 .arg(reasonText(PQerrorMessage(conn.get()))),
+                                            "ошибкой: %1")
+                                 .arg(sentenceEnd(reasonText(PQerrorMessage(conn.get())))),
                              secrets);
             return nullptr;
         }
@@ -297,12 +304,12 @@ std::unique_ptr<RecordCursor> PostgresDatabase::open(const std::string& /*fileNa
         }
     }
 
-    const QString lost = QStringLiteral("Чтение базы данных «%1» на сервере «%2» прервано: %3.")
+    const QString lost = QStringLiteral("Чтение базы данных «%1» на сервере «%2» прервано: %3")
                              .arg(database, server);
-    auto report = [this, lost, secrets](const std::string& reason) {
-        if (failureReported_ || !reportFailure_) return;
-        failureReported_ = true;
-        reportFailure_(scrubbed(lost.arg(reasonText(reason.c_str())), secrets));
+    auto report = [failures = failures_, lost, secrets](const std::string& reason) {
+        if (failures->reported || !failures->report) return;
+        failures->reported = true;
+        failures->report(scrubbed(lost.arg(sentenceEnd(reasonText(reason.c_str()))), secrets));
     };
     auto cursor =
         std::make_unique<PostgresCursor>(std::move(conn), static_cast<int>(fields.size()), report);

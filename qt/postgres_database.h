@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/services.h"
@@ -24,7 +25,8 @@ class PostgresDatabase : public Database {
     // sslmode, passfile...) counts. The program adds connect_timeout=2 and
     // tcp_user_timeout=2000 unless the string sets them, and forces UTF-8.
     PostgresDatabase(std::string connection, FailureReport reportFailure)
-        : connection_(std::move(connection)), reportFailure_(std::move(reportFailure)) {}
+        : connection_(std::move(connection)),
+          failures_(std::make_shared<Failures>(std::move(reportFailure))) {}
 
     // Reads `table` (found whatever its letter case) of the server's database; the
     // bare file name is not used. The table needs a field Position that orders the
@@ -34,9 +36,14 @@ class PostgresDatabase : public Database {
                                        std::string& error) override;
 
   private:
+    // Shared with the cursors, which may outlive the engine.
+    struct Failures {
+        explicit Failures(FailureReport r) : report(std::move(r)) {}
+        FailureReport report;
+        bool reported = false;
+    };
     std::string connection_;
-    FailureReport reportFailure_;
-    bool failureReported_ = false;
+    std::shared_ptr<Failures> failures_;
 };
 
 }  // namespace normodoc

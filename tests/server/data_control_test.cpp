@@ -199,6 +199,10 @@ const TableCase kCases[] = {
      "Other"},
 };
 
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DataControl : public ::testing::TestWithParam<std::tuple<std::string, TableCase>> {};
 
 TEST_P(DataControl, ShowsTheTableInItsOrderOrSaysWhyNot) {
