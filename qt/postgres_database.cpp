@@ -50,10 +50,19 @@ std::string displayText(const PGresult* result, int column) {
     return text;
 }
 
-// A reason from libpq or the server as part of a sentence: on one line, without
-// its closing full stop.
+// A reason from libpq or the server as part of a sentence: its lines joined into
+// sentences, without the last full stop.
 QString reasonText(const char* message) {
-    QString text = QString::fromUtf8(message ? message : "").simplified();
+    QString text;
+    for (const QString& line : QString::fromUtf8(message ? message : "").split(QLatin1Char('\n'))) {
+        const QString part = line.simplified();
+        if (part.isEmpty()) continue;
+        if (!text.isEmpty()) {
+            static const QRegularExpression closed(QStringLiteral("[.?!:;]$"));
+            text += text.contains(closed) ? QStringLiteral(" ") : QStringLiteral(". ");
+        }
+        text += part;
+    }
     while (text.endsWith(QLatin1Char('.'))) text.chop(1);
     return text;
 }
