@@ -17,8 +17,9 @@ trap 'rm -f "$sql" "$csv"' EXIT
     # Dates written as 26.04.1993 are read as well as ISO ones.
     echo "SET DateStyle = 'ISO, DMY';"
     echo "\\copy AllDocument (Position, Number, Name, MiniText, Boss, Date) FROM pstdin WITH (FORMAT csv)"
+    # Later INSERTs without a Position go after the copied rows.
     echo "SELECT setval(pg_get_serial_sequence('alldocument', 'position'),"
-    echo "              (SELECT max(Position) FROM AllDocument));"
+    echo "              (SELECT max(Position) FROM AllDocument)) \\gset"
 } >"$sql"
 # The whole table is read before the server is touched, so a file that cannot be
 # read leaves the server as it was. CSV keeps NULL (an empty field) apart from an

@@ -35,7 +35,12 @@ stop() {
 start() {
     stop
     local dir port started=""
-    dir=$(mktemp -d "${TMPDIR:-/tmp}/normodoc-pg.XXXXXX")
+    # Under root in /tmp, where "nobody" can reach it whatever TMPDIR says.
+    if [ "$(id -u)" -eq 0 ]; then
+        dir=$(mktemp -d /tmp/normodoc-pg.XXXXXX)
+    else
+        dir=$(mktemp -d "${TMPDIR:-/tmp}/normodoc-pg.XXXXXX")
+    fi
     echo "dir=$dir" >"$state"
     [ "$(id -u)" -eq 0 ] && chown nobody "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U postgres -A trust --no-instructions -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 ||
