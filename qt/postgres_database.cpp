@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -75,13 +76,29 @@ QString sentenceEnd(const QString& reason) {
 }
 
 // A message without a password that the user's string or the password file gave
-// (libpq repeats bad parts of a URI word for word).
+// (libpq repeats a bad part of a URI word for word, in double quotes). A password of
+// three characters or more is masked wherever it appears; a shorter one only where
+// it is a quoted part, so that it does not garble the words around it.
 std::string scrubbed(const QString& message, const std::vector<std::string>& secrets) {
     std::string text = message.toStdString();
     for (const std::string& secret : secrets) {
         if (secret.empty()) continue;
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
-            text.replace(at, secret.size(), "***");
+        if (secret.size() >= 3) {
+            for (auto at = text.find(secret); at != std::string::npos;
+                 at = text.find(secret, at + 3)) {
+                text.replace(at, secret.size(), "***");
+            }
+            continue;
+        }
+        for (auto open = text.find('"'); open != std::string::npos;) {
+            const auto close = text.find('"', open + 1);
+            if (close == std::string::npos) break;
+            if (text.compare(open + 1, close - open - 1, secret) == 0) {
+                text.replace(open + 1, close - open - 1, "***");
+                open = text.find('"', open + 5);
+            } else {
+                open = text.find('"', close + 1);
+            }
         }
     }
     return text;
@@ -99,12 +116,13 @@ std::vector<std::string> passwordsIn(const std::string& connection) {
         PQconninfoFree(options);
     }
     PQfreemem(error);
-    // scheme://user:password@host...: the raw text, also where it does not parse.
+    // scheme://user:password@host/...: the raw text, also where it does not parse.
     const auto scheme = connection.find("://");
     if (scheme != std::string::npos) {
-        const auto at = connection.find('@', scheme + 3);
+        const auto end = std::min(connection.find_first_of("/?", scheme + 3), connection.size());
+        const auto at = connection.rfind('@', end);
         const auto colon = connection.find(':', scheme + 3);
-        if (at != std::string::npos && colon != std::string::npos && colon < at) {
+        if (at != std::string::npos && at > scheme && colon < at) {
             found.push_back(connection.substr(colon + 1, at - colon - 1));
         }
     }

@@ -90,6 +90,17 @@ const Failure kFailures[] = {
      },
      {"Строка подключения к серверу базы данных записана с ошибкой"},
      "zzcret"},
+    {"malformed_uri_short_password",
+     [](Cluster&, const std::string&) {
+         return std::string("postgresql://normodoc_reader:%z@db.depot/normodoc");
+     },
+     {"Строка подключения к серверу базы данных записана с ошибкой"},
+     "%z"},
+    {"short_password_refused",
+     [](Cluster& c, const std::string&) {
+         return "postgresql://normodoc_reader:or@/normodoc?host=" + c.dir() + "&port=" + c.port();
+     },
+     {"«normodoc»", "«DIR, порт PORT»", "\"normodoc_reader\"", "server"}},
     {"no_order_field",
      [](Cluster& c, const std::string& s) {
          c.exec("CREATE TABLE " + s +
