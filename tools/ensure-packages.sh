@@ -5,9 +5,10 @@
 set -euo pipefail
 
 program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
-         libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3)
+         libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3 libpq-dev)
+# postgresql: the throwaway server (and psql) of the server tests and benchmark.
 tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format git
-       dpkg-dev file desktop-file-utils appstream lintian)
+       dpkg-dev file desktop-file-utils appstream lintian postgresql)
 
 case "${1:-program}" in
     program) wanted=("${program[@]}") ;;

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The real program with NORMODOC_DATABASE set, in an X server of its own: it browses
+# the catalogue that the test cluster serves, follows the moves on the server, and
+# reports a lost connection and an unreachable server in the data control's box.
+# Usage: run_server_e2e.sh NORMODOC SHOTS_DIR CLUSTER_STATE
+set -euo pipefail
+exe=$(realpath "$1")
+shots=$2
+mkdir -p "$shots"
+dir=$(sed -n 's/^dir=//p' "$3")
+port=$(sed -n 's/^port=//p' "$3")
+[ -n "$dir" ] && [ -n "$port" ] || { echo "server end-to-end: no test cluster in $3"; exit 1; }
+
+convert=/usr/bin/convert
+[ -x "$convert" ] || convert=convert
+for tool in Xvfb xdotool import "$convert" psql; do
+    command -v "$tool" >/dev/null || { echo "server end-to-end: $tool is missing"; exit 1; }
+done
+
+work=$(mktemp -d)
+app_pid=""
+xvfb_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program alone in a directory of its own: no DOCUMENT.MDB beside it, so every
+# record on display comes from the server.
+cp "$exe" "$work/normodoc"
+
+for n in $(seq 141 190); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
+
+fail() { echo "server end-to-end FAILED: $*"; cat "$work/app.log" 2>/dev/null; exit 1; }
+admin() { psql -X -q -At -h "$dir" -p "$port" -U postgres -d normodoc -c "$1"; }
+name=normodoc_e2e_$$
+# The last statement the program's session ran on the server.
+last_query() { admin "SELECT query FROM pg_stat_activity WHERE application_name = '$name'"; }
+
+launch() {
+    NORMODOC_DATABASE=$1 "$work/normodoc" >"$work/app.log" 2>&1 &
+    app_pid=$!
+}
+start() {
+    launch "$1"
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the window did not appear"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    wx=$X
+    wy=$Y
+}
+stop() {
+    kill "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+    app_pid=""
+}
+settle() { sleep 0.6; }
+shot() { import -window root -crop "632x453+$wx+$wy" +repage "$shots/$1.png"; }
+has_text() {
+    "$convert" "$shots/$1.png" -crop "$2" +repage -format '%[fx:minima.intensity<0.3?1:0]' info: | grep -q 1
+}
+numlab=170x15+367+168
+click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; settle; }
+# The data control's buttons: its left edge, in pixels within the window, plus x.
+click_data() { xdotool mousemove "$((wx + 300 + $1))" "$((wy + 440))" click 1; settle; }
+data_box() { xdotool search --onlyvisible --name '^Просмотреть документы$' 2>/dev/null | head -n1; }
+
+start "postgresql://normodoc_reader:reader@127.0.0.1:$port/normodoc?application_name=$name"
+settle
+[ -z "$(data_box)" ] || fail "a data control box at start-up: the server was not read"
+click_menu 164  # Ускоренный поиск документов
+shot server_first
+has_text server_first "$numlab" || fail "no record on display from the server"
+last_query | grep -q 'ORDER BY "position" LIMIT 1' || fail "first record not read from the server: $(last_query)"
+
+click_data 188  # next
+shot server_next
+last_query | grep -q '"position" > \$1' || fail "the move did not reach the server: $(last_query)"
+"$convert" "$shots/server_first.png" "$shots/server_next.png" -crop "$numlab" +repage \
+    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$' ||
+    fail "the record number did not change with the move"
+click_data 207  # last
+shot server_last
+last_query | grep -q 'DESC LIMIT 1' || fail "the move to the last record did not reach the server"
+has_text server_last "$numlab" || fail "no record on display after the move to the last"
+
+# The connection lost while browsing: one box, then empty labels.
+admin "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '$name'" >/dev/null
+click_data 9  # first
+box=$(data_box)
+[ -n "$box" ] || fail "no box for the lost connection"
+import -window root "$shots/server_lost.png"
+xdotool key Return
+settle
+[ -z "$(data_box)" ] || fail "the box for the lost connection did not close"
+shot server_after_loss
+has_text server_after_loss "$numlab" && fail "a record still on display after the loss"
+click_data 188
+[ -z "$(data_box)" ] || fail "the lost connection was reported twice"
+stop
+
+# An unreachable server: the box comes up as the window is made.
+launch "host=127.0.0.1 port=1 dbname=normodoc user=normodoc_reader"
+box=""
+for _ in $(seq 50); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "no box for an unreachable server"
+import -window root "$shots/server_unreachable.png"
+xdotool key Return
+settle
+[ -z "$(data_box)" ] || fail "the box for the unreachable server did not close"
+stop
+echo "server end-to-end passed; screenshots in $shots"

@@ -1,0 +1,342 @@
+// What only the server engine has: connection strings, the server's failures, a
+// connection lost while browsing, a read-only session, and the loading scripts.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+
+#include "qt/postgres_database.h"
+#include "qt/sqlite_database.h"
+#include "server/cluster.h"
+#include "support/fakes.h"
+#include "support/open_table.h"
+#include "support/windows1251.h"
+
+namespace normodoc {
+namespace {
+
+using testing::Cluster;
+
+const std::vector<std::string> kFields = {"Number", "Name", "MiniText", "Boss", "Date"};
+
+std::unique_ptr<RecordCursor> openServer(const std::string& connection, std::string& error,
+                                         std::vector<std::string>* reports = nullptr) {
+    PostgresDatabase database(connection, [reports](const std::string& m) {
+        if (reports) reports->push_back(m);
+    });
+    return normodoc::testing::openDocuments(database, error);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(ServerConnection, KnowsConnectionStringsFromOtherValues) {
+    for (const char* value : {"postgresql://db.depot/normodoc", "postgres://u@h/d",
+                              "service=normodoc", "host=db dbname=normodoc sslmode=require"}) {
+        EXPECT_TRUE(isPostgresConnection(value)) << value;
+    }
+    for (const char* value : {"", "DOCUMENT.MDB", "/srv/normodoc/DOCUMENT.MDB", "normodoc"}) {
+        EXPECT_FALSE(isPostgresConnection(value)) << value;
+    }
+}
+
+struct Failure {
+    const char* name;
+    // Makes what the case needs and returns the connection string.
+    std::function<std::string(Cluster&, const std::string& schema)> setUp;
+    std::vector<std::string> said;  // parts of the message; "DIR" and "PORT" as the cluster's
+    const char* secret = nullptr;   // what the message must not give away
+};
+
+std::string inSchema(Cluster& cluster, const std::string& schema, const std::string& extra = {}) {
+    return cluster.reader("options='-c search_path=" + schema + "' " + extra);
+}
+
+const Failure kFailures[] = {
+    {"server_unreachable",
+     [](Cluster&, const std::string&) {
+         return std::string("host=127.0.0.1 port=1 dbname=normodoc user=normodoc_reader");
+     },
+     {"«normodoc»", "«127.0.0.1, порт 1»"}},
+    {"password_refused",
+     [](Cluster& c, const std::string&) {
+         return "postgresql://normodoc_reader:wrong-secret@/normodoc?host=" + c.dir() +
+                "&port=" + c.port();
+     },
+     {"«normodoc»", "«DIR, порт PORT»", "normodoc_reader"},
+     "wrong-secret"},
+    {"database_missing",
+     [](Cluster& c, const std::string&) {
+         return "host=" + c.dir() + " port=" + c.port() +
+                " dbname=nosuchbase user=normodoc_reader password=reader";
+     },
+     {"«nosuchbase»", "«DIR, порт PORT»"}},
+    {"ssl_required_by_the_string",
+     [](Cluster& c, const std::string&) {
+         return "postgresql://normodoc_reader:reader@127.0.0.1:" + c.port() +
+                "/normodoc?sslmode=require";
+     },
+     {"«normodoc»", "«127.0.0.1, порт PORT»", "SSL"},
+     ":reader@"},
+    {"malformed_uri",
+     [](Cluster&, const std::string&) {
+         return std::string("postgresql://normodoc_reader:se%zzcret@db.depot/normodoc");
+     },
+     {"Строка подключения к серверу базы данных записана с ошибкой"},
+     "zzcret"},
+    {"malformed_uri_short_password",
+     [](Cluster&, const std::string&) {
+         return std::string("postgresql://normodoc_reader:%z@db.depot/normodoc");
+     },
+     {"Строка подключения к серверу базы данных записана с ошибкой"},
+     "%z"},
+    {"short_password_refused",
+     [](Cluster& c, const std::string&) {
+         return "postgresql://normodoc_reader:or@/normodoc?host=" + c.dir() + "&port=" + c.port();
+     },
+     {"«normodoc»", "«DIR, порт PORT»", "\"normodoc_reader\"", "server"}},
+    {"no_order_field",
+     [](Cluster& c, const std::string& s) {
+         c.exec("CREATE TABLE " + s +
+                ".AllDocument (Number text, Name text, MiniText text, Boss text, Date date); "
+                "GRANT SELECT ON " +
+                s + ".AllDocument TO normodoc_reader");
+         return inSchema(c, s);
+     },
+     {"«normodoc»", "«DIR, порт PORT»", "в таблице «AllDocument» нет поля «Position»"}},
+    {"table_not_granted",
+     [](Cluster& c, const std::string& s) {
+         c.exec("CREATE TABLE " + s +
+                ".AllDocument (Position int PRIMARY KEY, Number text, Name text, MiniText text, "
+                "Boss text, Date date); INSERT INTO " +
+                s + ".AllDocument VALUES (1, 'А', 'н', 'т', NULL, NULL)");
+         return inSchema(c, s);
+     },
+     {"«normodoc»", "таблицу «AllDocument» нельзя прочитать", "permission denied"}},
+};
+
+TEST(ServerConnection, FailuresNameServerAndDatabaseAndNeverThePassword) {
+    Cluster& cluster = Cluster::get();
+    ASSERT_TRUE(cluster.up());
+    for (const Failure& f : kFailures) {
+        SCOPED_TRACE(f.name);
+        const std::string connection = f.setUp(cluster, cluster.newSchema());
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(openServer(connection, error), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        for (std::string part : f.said) {
+            if (auto at = part.find("DIR"); at != std::string::npos) {
+                part.replace(at, 3, cluster.dir());
+            }
+            if (auto at = part.find("PORT"); at != std::string::npos) {
+                part.replace(at, 4, cluster.port());
+            }
+            EXPECT_TRUE(contains(error, part)) << part << "\n in: " << error;
+        }
+        if (f.secret) {
+            EXPECT_FALSE(contains(error, f.secret)) << error;
+        }
+        EXPECT_TRUE(testing::fitsWindows1251(error)) << error;
+    }
+}
+
+// A server that takes the connection and then never answers: the program gives
+// up after the connect timeout it adds, instead of waiting for ever.
+TEST(ServerConnection, ASilentServerIsGivenUpAfterTheConnectTimeout) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    std::string error;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(openServer("postgresql://normodoc_reader@127.0.0.1:" + port + "/normodoc", error),
+              nullptr);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    close(listener);
+    EXPECT_GE(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, std::chrono::seconds(6));
+    EXPECT_TRUE(contains(error, "«127.0.0.1, порт " + port + "»")) << error;
+    EXPECT_TRUE(contains(error, "timeout")) << error;
+}
+
+// The session is read-only although the role could write and the string asks for
+// a writable session: a table whose reading writes cannot be read.
+TEST(ServerConnection, TheSessionIsReadOnlyWhateverTheStringAsks) {
+    Cluster& cluster = Cluster::get();
+    const std::string s = cluster.newSchema();
+    cluster.exec("CREATE TABLE " + s + ".reads (n int); GRANT INSERT ON " + s +
+                 ".reads TO normodoc_reader; "
+                 "CREATE FUNCTION " +
+                 s +
+                 ".noted(t text) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+                 "INSERT INTO " +
+                 s + ".reads VALUES (1); RETURN t; END $$; CREATE VIEW " + s +
+                 ".AllDocument AS SELECT 1 AS Position, " + s +
+                 ".noted('А') AS Number, 'н' AS Name, 'т' AS MiniText, NULL AS Boss, "
+                 "NULL AS Date; GRANT SELECT ON " +
+                 s + ".AllDocument TO normodoc_reader");
+    std::string error;
+    EXPECT_EQ(openServer(cluster.reader("options='-c search_path=" + s +
+                                        " -c default_transaction_read_only=off'"),
+                         error),
+              nullptr);
+    EXPECT_TRUE(contains(error, "read-only")) << error;
+    EXPECT_EQ(cluster.value("SELECT count(*) FROM " + s + ".reads"), "0");
+}
+
+// The catalogue that tools/load-postgres.sh put on the test server, read through
+// a service entry and a password file as every libpq client reads them.
+TEST(ServerConnection, ServiceFileAndPasswordFileServeTheLoadedCatalogue) {
+    Cluster& cluster = Cluster::get();
+    QTemporaryDir dir;
+    QFile service(dir.filePath(QStringLiteral("pg_service.conf")));
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+    service.write(("[normodoc]\nhost=" + cluster.dir() + "\nport=" + cluster.port() +
+                   "\ndbname=normodoc\nuser=normodoc_reader\n")
+                      .c_str());
+    service.close();
+    QFile passwords(dir.filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(passwords.open(QIODevice::WriteOnly));
+    passwords.write("*:*:*:normodoc_reader:reader\n");
+    passwords.close();
+    passwords.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    setenv("PGSERVICEFILE", service.fileName().toLocal8Bit().constData(), 1);
+    setenv("PGPASSFILE", passwords.fileName().toLocal8Bit().constData(), 1);
+    std::string error;
+    auto c = openServer("service=normodoc", error);
+    unsetenv("PGSERVICEFILE");
+    unsetenv("PGPASSFILE");
+    ASSERT_NE(c, nullptr) << error;
+    EXPECT_EQ(c->values()[0], "ЦРБ/162");
+    EXPECT_EQ(c->values()[4], "26.04.1993");
+    std::vector<std::string> numbers;
+    do numbers.push_back(c->values()[0]);
+    while (c->moveNext());
+    EXPECT_EQ(numbers.size(), 56u);
+    EXPECT_EQ(numbers[10], "Т-21");
+    EXPECT_EQ(numbers.back(), "ТР-3");
+}
+
+// tools/copy-mdb-to-postgres.sh: the server then shows exactly what the file shows.
+TEST(ServerConnection, ACopiedDocumentFileShowsTheSameRecordsOnTheServer) {
+    Cluster& cluster = Cluster::get();
+    const std::string base = cluster.newSchema() + "_copy";
+    cluster.exec("CREATE DATABASE " + base);
+    const std::string admin =
+        "host=" + cluster.dir() + " port=" + cluster.port() + " dbname=" + base + " user=postgres";
+    const std::string command = std::string(NORMODOC_SOURCE_DIR "/tools/copy-mdb-to-postgres.sh ") +
+                                NORMODOC_BUILD_DATA_DIR "/DOCUMENT.MDB '" + admin + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::string error;
+    auto server = openServer("host=" + cluster.dir() + " port=" + cluster.port() +
+                                 " dbname=" + base + " user=normodoc_reader password=reader",
+                             error);
+    ASSERT_NE(server, nullptr) << error;
+    SqliteDatabase files{QDir(QStringLiteral(NORMODOC_BUILD_DATA_DIR))};
+    auto file = normodoc::testing::openDocuments(files, error);
+    ASSERT_NE(file, nullptr) << error;
+    int records = 0;
+    bool more = true;
+    while (more) {
+        ++records;
+        ASSERT_EQ(server->values(), file->values()) << "record " << records;
+        more = file->moveNext();
+        EXPECT_EQ(server->moveNext(), more) << "record " << records;
+    }
+    EXPECT_EQ(records, 56);
+    EXPECT_TRUE(server->moveLast() == file->moveLast() && server->values() == file->values());
+    cluster.exec("DROP DATABASE " + base + " WITH (FORCE)");
+}
+
+// Ends the sessions that the program opened under this application name.
+void cutConnections(Cluster& cluster, const std::string& name) {
+    EXPECT_EQ(cluster.value("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                            "WHERE application_name = '" +
+                            name + "'"),
+              "1");
+}
+
+TEST(ServerConnection, ALostConnectionIsReportedOnceAndTheRecordIsGone) {
+    Cluster& cluster = Cluster::get();
+    const std::string name = "lost_" + std::to_string(getpid());
+    std::vector<std::string> reports;
+    std::string error;
+    auto c = openServer(cluster.reader("application_name=" + name), error, &reports);
+    ASSERT_NE(c, nullptr) << error;
+    ASSERT_TRUE(c->moveNext());
+    cutConnections(cluster, name);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(c->moveNext());  // the record on display went away
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_TRUE(c->values().empty());
+    EXPECT_FALSE(c->moveFirst());
+    EXPECT_FALSE(c->moveLast());
+    EXPECT_TRUE(c->values().empty());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(contains(reports[0], "Чтение базы данных «normodoc» на сервере «" + cluster.dir() +
+                                         ", порт " + cluster.port() + "» прервано"))
+        << reports[0];
+    EXPECT_TRUE(testing::fitsWindows1251(reports[0])) << reports[0];
+}
+
+// In the window: one box in the data control's name for an open that fails, none
+// for the refreshes after it; a lost connection empties the labels, and browse
+// mode then finds no record number, as with a file that cannot be read.
+TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
+    Cluster& cluster = Cluster::get();
+    {
+        testing::Doubles doubles;
+        PostgresDatabase database("host=127.0.0.1 port=1 dbname=normodoc", nullptr);
+        MainForm f(doubles.services(nullptr, &database));
+        f.Form_Load();
+        f.userSelect(f.Option10);
+        f.userSelect(f.Option14);
+        f.userSelect(f.Option13);
+        ASSERT_EQ(doubles.messages.shown.size(), 1u);
+        EXPECT_EQ(doubles.messages.shown[0].title, "Просмотреть документы");
+        EXPECT_TRUE(contains(doubles.messages.shown[0].text, "«127.0.0.1, порт 1»"));
+        EXPECT_EQ(f.NumLab.caption(), "");
+    }
+    testing::Doubles doubles;
+    const std::string name = "window_" + std::to_string(getpid());
+    PostgresDatabase database(
+        cluster.reader("application_name=" + name), [&](const std::string& text) {
+            doubles.messages.show(text, "Просмотреть документы", MessageIcon::Warning);
+        });
+    MainForm f(doubles.services(nullptr, &database));
+    f.Form_Load();
+    f.userSelect(f.Option10);
+    EXPECT_EQ(f.NumLab.caption(), "ЦРБ/162");
+    f.userDataMove(f.Data1, DataMove::Next);
+    EXPECT_EQ(f.NumLab.caption(), "ЦРБ/176");
+    EXPECT_TRUE(doubles.messages.shown.empty());
+    cutConnections(cluster, name);
+    f.userDataMove(f.Data1, DataMove::Next);
+    f.userDataMove(f.Data1, DataMove::Last);
+    EXPECT_EQ(f.NumLab.caption(), "");
+    EXPECT_EQ(f.NameLab.caption(), "");
+    ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_TRUE(contains(doubles.messages.shown[0].text, "прервано"));
+    f.userKeyPress(f.Option13, MainForm::EnterKey);
+    ASSERT_EQ(doubles.messages.shown.size(), 2u);
+    EXPECT_EQ(doubles.messages.shown[1].title, "ОШИБКА");
+}
+
+}  // namespace
+}  // namespace normodoc

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL cluster for the server tests, the end-to-end check and the
+# benchmark.
+#   start STATE  makes a cluster in a new temporary directory, listening only on a
+#                Unix socket in that directory and on 127.0.0.1 at a free port; the
+#                database "normodoc" holds the shipped catalogue (tools/load-postgres.sh)
+#                and the role normodoc_reader logs in with the password "reader".
+#                Writes "dir=..." and "port=..." lines into STATE.
+#   stop STATE   stops that cluster and removes its directory and STATE.
+# The superuser "postgres" is trusted on the socket only; every other role needs its
+# password. The server refuses to run as root, so under root it runs as "nobody".
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)}
+[ -x "$bin/initdb" ] || { echo "PostgreSQL server binaries not found (Debian package postgresql)" >&2; exit 1; }
+
+[ $# -eq 2 ] || { echo "usage: $0 start|stop STATE" >&2; exit 2; }
+state=$2
+
+as_owner() {
+    if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
+}
+
+stop() {
+    [ -f "$state" ] || return 0
+    local dir
+    dir=$(sed -n 's/^dir=//p' "$state")
+    if [ -n "$dir" ] && [ -d "$dir/data" ]; then
+        as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    [ -n "$dir" ] && rm -rf -- "$dir"
+    rm -f -- "$state"
+}
+
+start() {
+    stop
+    local dir port started=""
+    # Under root in /tmp, where "nobody" can reach it whatever TMPDIR says.
+    if [ "$(id -u)" -eq 0 ]; then
+        dir=$(mktemp -d /tmp/normodoc-pg.XXXXXX)
+    else
+        dir=$(mktemp -d "${TMPDIR:-/tmp}/normodoc-pg.XXXXXX")
+    fi
+    echo "dir=$dir" >"$state"
+    [ "$(id -u)" -eq 0 ] && chown nobody "$dir"
+    as_owner "$bin/initdb" -D "$dir/data" -U postgres -A trust --no-instructions -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 ||
+        { cat "$dir/initdb.log" >&2; exit 1; }
+    cat >"$dir/data/pg_hba.conf" <<'HBA'
+local all postgres trust
+local all all scram-sha-256
+host all all 127.0.0.1/32 scram-sha-256
+HBA
+    for _ in $(seq 20); do
+        port=$((20000 + RANDOM % 40000))
+        if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 20 \
+            -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null 2>&1; then
+            started=1
+            break
+        fi
+    done
+    [ -n "$started" ] || { cat "$dir/server.log" >&2; exit 1; }
+    echo "port=$port" >>"$state"
+    export PGHOST=$dir PGPORT=$port PGUSER=postgres
+    psql -X -q -v ON_ERROR_STOP=1 -d postgres -c 'CREATE DATABASE normodoc'
+    "$root/tools/load-postgres.sh" normodoc
+    psql -X -q -v ON_ERROR_STOP=1 -d normodoc -c "ALTER ROLE normodoc_reader PASSWORD 'reader'"
+}
+
+case "$1" in
+    start) start ;;
+    stop) stop ;;
+    *) echo "usage: $0 start|stop STATE" >&2; exit 2 ;;
+esac
