@@ -5,7 +5,8 @@
 set -euo pipefail
 
 program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
-         libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3)
+         libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3
+         qt6-translations-l10n)
 tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format git)
 
 case "${1:-program}" in

@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 
 #include "qt/help_viewer.h"
+#include "qt/qt_services.h"
 
 namespace normodoc {
 namespace {
@@ -23,11 +24,7 @@ QByteArray digest(const QString& path) {
 // A data directory of its own with the compiled help and the collection.
 struct HelpDir {
     QTemporaryDir dir;
-    HelpDir() {
-        QFile::copy(kBuildData + "/ALSN.hlp", dir.filePath("ALSN.hlp"));
-        QFile::copy(kBuildData + "/" + QtHelpViewer::kCollectionName,
-                    dir.filePath(QtHelpViewer::kCollectionName));
-    }
+    HelpDir() { QFile::copy(kBuildData + "/ALSN.hlp", dir.filePath("ALSN.hlp")); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
@@ -95,7 +92,6 @@ TEST(HelpViewer, ReportsFaultsInItsOwnWindow) {
 TEST(HelpViewer, WritesNoFile) {
     HelpDir data;
     const QByteArray help = digest(data.path("ALSN.hlp"));
-    const QByteArray collection = digest(data.path(QtHelpViewer::kCollectionName));
     {
         QtHelpViewer viewer{QDir(data.dir.path())};
         viewer.showTopic("Alsn.hlp", 10);
@@ -103,10 +99,9 @@ TEST(HelpViewer, WritesNoFile) {
         viewer.showTopic("nothing.hlp", 10);
     }
     EXPECT_EQ(digest(data.path("ALSN.hlp")), help);
-    EXPECT_EQ(digest(data.path(QtHelpViewer::kCollectionName)), collection);
     EXPECT_EQ(
         QDir(data.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-        (QStringList{"ALSN.hlp", QtHelpViewer::kCollectionName}));
+        (QStringList{"ALSN.hlp"}));
 }
 
 TEST(HelpViewer, FindsBareNamesOnlyInItsDirectory) {
