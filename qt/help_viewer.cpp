@@ -43,7 +43,7 @@ class HelpBrowser : public QTextBrowser {
     std::function<void(const QUrl&)> onRefused;
     std::function<void(int)> onWheelZoom;
 
-    QVariant loadResource(int, const QUrl& name) override {
+    QVariant loadResource(int type, const QUrl& name) override {
         if (file_ == nullptr) return {};
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
         if (!file_->contains(url)) return {};
