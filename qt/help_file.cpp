@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextDocument>
 #include <QUuid>
 #include <QtEndian>
 #include <algorithm>
@@ -28,21 +27,99 @@ quint32 bigEndian32(const char* p) {
     return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(p));
 }
 
-// Parsing a topic for its text must not fetch the stylesheet or pictures from anywhere.
-class TextOnlyDocument : public QTextDocument {
-  protected:
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
+// The text of a page for finding: tags dropped (inline ones without a gap, others as a
+// blank), the head, scripts and styles left out, character references decoded.
+QString entity(QStringView name) {
+    static const QHash<QString, QChar> named = {{"amp", '&'},
+                                                {"lt", '<'},
+                                                {"gt", '>'},
+                                                {"quot", '"'},
+                                                {"apos", '\''},
+                                                {"nbsp", QChar(0x00A0)},
+                                                {"laquo", QChar(0x00AB)},
+                                                {"raquo", QChar(0x00BB)},
+                                                {"mdash", QChar(0x2014)},
+                                                {"ndash", QChar(0x2013)},
+                                                {"hellip", QChar(0x2026)},
+                                                {"shy", QChar(0x00AD)},
+                                                {"copy", QChar(0x00A9)},
+                                                {"deg", QChar(0x00B0)},
+                                                {"sect", QChar(0x00A7)},
+                                                {"numero", QChar(0x2116)},
+                                                {"bdquo", QChar(0x201E)},
+                                                {"ldquo", QChar(0x201C)},
+                                                {"rdquo", QChar(0x201D)}};
+    if (name.startsWith(u'#')) {
+        bool ok = false;
+        const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X')
+                              ? name.mid(2).toUInt(&ok, 16)
+                              : name.mid(1).toUInt(&ok, 10);
+        if (!ok || code == 0 || code > 0x10FFFF) return {};
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+    }
+    const auto it = named.constFind(name.toString());
+    return it == named.cend() ? QString() : QString(*it);
+}
+
+bool isInlineTag(QStringView tag) {
+    static const QSet<QString> inlineTags = {"a",    "b",   "i",   "u",      "em",    "strong",
+                                             "span", "sub", "sup", "font",   "small", "big",
+                                             "code", "tt",  "s",   "strike", "abbr",  "q"};
+    return inlineTags.contains(tag.toString().toLower());
+}
+
+QString htmlText(const QString& html) {
+    QString out;
+    out.reserve(html.size());
+    qsizetype i = 0;
+    const qsizetype n = html.size();
+    QString skipUntil;  // the closing tag of an element whose content is no text
+    while (i < n) {
+        const QChar c = html[i];
+        if (c == u'<') {
+            const qsizetype end = html.indexOf(u'>', i + 1);
+            if (end < 0) break;
+            QStringView tag = QStringView(html).mid(i + 1, end - i - 1);
+            const bool closing = tag.startsWith(u'/');
+            if (closing) tag = tag.mid(1);
+            qsizetype len = 0;
+            while (len < tag.size() && (tag[len].isLetterOrNumber())) ++len;
+            const QString name = tag.left(len).toString().toLower();
+            if (!skipUntil.isEmpty()) {
+                if (closing && name == skipUntil) skipUntil.clear();
+            } else if (!closing && (name == u"head" || name == u"script" || name == u"style" ||
+                                    name == u"title")) {
+                skipUntil = name;
+            } else if (!isInlineTag(name)) {
+                out += u' ';
+            }
+            i = end + 1;
+            continue;
+        }
+        if (!skipUntil.isEmpty()) {
+            ++i;
+            continue;
+        }
+        if (c == u'&') {
+            const qsizetype semi = html.indexOf(u';', i + 1);
+            if (semi > i + 1 && semi - i <= 10) {
+                const QString decoded = entity(QStringView(html).mid(i + 1, semi - i - 1));
+                if (!decoded.isEmpty()) {
+                    out += decoded;
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out.simplified();
+}
 
 bool isHtmlName(const QString& name) {
     return name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
-}
-
-QString oneLine(QString text) {
-    return text.replace(QChar::ParagraphSeparator, QLatin1Char(' '))
-        .replace(QChar::LineSeparator, QLatin1Char(' '))
-        .simplified();
 }
 
 }  // namespace
@@ -374,9 +451,7 @@ QString HelpFile::title(const QUrl& url) const {
 
 void HelpFile::buildTexts() const {
     for (const QString& name : topicOrder_) {
-        TextOnlyDocument doc;
-        doc.setHtml(QString::fromUtf8(files_.value(name).data));
-        texts_.insert(name, oneLine(doc.toPlainText()));
+        texts_.insert(name, htmlText(QString::fromUtf8(files_.value(name).data)));
     }
 }
 
