@@ -43,7 +43,7 @@ class HelpBrowser : public QTextBrowser {
     std::function<void(const QUrl&)> onRefused;
     std::function<void(int)> onWheelZoom;
 
-    QVariant loadResource(int type, const QUrl& name) override {
+    QVariant loadResource(int, const QUrl& name) override {
         if (file_ == nullptr) return {};
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
         if (!file_->contains(url)) return {};
@@ -172,10 +172,13 @@ HelpWindow::HelpWindow() : zoom_(kNormalPoints) {
     QAction* print =
         makeAction(this, QStringLiteral("Печать…"), QStringLiteral("Напечатать раздел (Ctrl+P)"),
                    {QKeySequence(QKeySequence::Print)});
+    QAction* find = makeAction(this, QStringLiteral("Найти"),
+                               QStringLiteral("Искать в тексте всех разделов (Ctrl+F)"),
+                               {QKeySequence(QKeySequence::Find)});
     QAction* close =
         makeAction(this, QStringLiteral("Закрыть"), QStringLiteral("Закрыть окно справки (Esc)"),
                    {QKeySequence(Qt::Key_Escape)});
-    for (QAction* a : {back_, forward_, larger, smaller, normal, copy_, print, close})
+    for (QAction* a : {back_, forward_, larger, smaller, normal, copy_, print, find, close})
         a->setShortcutContext(Qt::WindowShortcut);
 
     auto* toolbar = new QToolBar(this);
@@ -185,7 +188,7 @@ HelpWindow::HelpWindow() : zoom_(kNormalPoints) {
     toolbar->addSeparator();
     toolbar->addActions({larger, smaller, normal});
     toolbar->addSeparator();
-    toolbar->addActions({copy_, print});
+    toolbar->addActions({copy_, print, find});
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("HelpTabs"));
@@ -256,6 +259,11 @@ HelpWindow::HelpWindow() : zoom_(kNormalPoints) {
     connect(copy_, &QAction::triggered, browser_, &QTextBrowser::copy);
     connect(print, &QAction::triggered, this, &HelpWindow::printPage);
     connect(close, &QAction::triggered, this, &QWidget::close);
+    connect(find, &QAction::triggered, this, [this] {
+        tabs_->setCurrentWidget(findBox_->parentWidget());
+        findBox_->setFocus();
+        findBox_->selectAll();
+    });
     connect(browser_, &QTextBrowser::backwardAvailable, this, [this] { updateActions(); });
     connect(browser_, &QTextBrowser::forwardAvailable, this, [this] { updateActions(); });
     connect(browser_, &QTextBrowser::copyAvailable, copy_, &QAction::setEnabled);
@@ -289,12 +297,13 @@ HelpWindow::HelpWindow() : zoom_(kNormalPoints) {
 
     updateActions();
     copy_->setEnabled(false);
-    resize(860, 600);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + std::max(0, (area.width() - width()) / 2),
-             area.top() + std::max(0, (area.height() - height()) / 2));
-    }
+    // At the right edge of the screen, so that the program's section menu on the left of
+    // its centred window stays in view.
+    QRect area(0, 0, 1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    resize(std::min(860, std::max(480, area.width() * 3 / 5)), std::min(600, area.height()));
+    move(area.right() + 1 - width(), area.top() + (area.height() - height()) / 2);
 }
 
 void HelpWindow::setHelpFile(std::shared_ptr<const HelpFile> file) {
