@@ -44,9 +44,12 @@ class HelpBrowser : public QTextBrowser {
     std::function<void(int)> onWheelZoom;
 
     QVariant loadResource(int, const QUrl& name) override {
-        if (file_ == nullptr) return {};
+        // Data written into the page itself is decoded by the document.
+        if (name.scheme() == QLatin1String("data")) return {};
+        // Anything else that is not in the help file is answered with nothing: a null
+        // answer would make the document read a local file of that name itself.
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
-        if (!file_->contains(url)) return {};
+        if (file_ == nullptr || !file_->contains(url)) return QByteArray();
         // Bytes, so that the page's own charset declaration is honoured.
         return file_->fileData(url);
     }

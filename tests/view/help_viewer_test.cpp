@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -83,6 +84,12 @@ int helpWindows() {
         if (w->objectName() == QLatin1String("HelpWindow")) ++n;
     }
     return n;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }
 
 // Replaces one page of a help file with other HTML, as an author's mistake would.
@@ -302,13 +309,22 @@ TEST(HelpViewer, FollowsLinksInsideTheHelpFileAndGoesBackAndForward) {
     EXPECT_TRUE(window->currentUrl().path().endsWith("topic140.html"));
 }
 
-TEST(HelpViewer, NeverFollowsALinkOutOfTheHelpFile) {
+TEST(HelpViewer, NeverFollowsALinkOutOfTheHelpFileNorFetchesFromOutside) {
     HelpDir data;
+    // A picture and a stylesheet beside the help file, named by absolute file addresses.
+    QImage(4, 4, QImage::Format_RGB32).save(data.path("outside.png"));
+    writeFile(data.path("outside.css"), "h1 { color: #00ff00; }");
+    const QString outsidePicture = QUrl::fromLocalFile(data.path("outside.png")).toString();
+    const QString outsideSheet = QUrl::fromLocalFile(data.path("outside.css")).toString();
     replacePage(data.path("ALSN.hlp"), "topic10.html",
-                qCompress(QByteArray("<html><head><title>Ссылки</title></head><body>"
-                                     "<p><a href=\"https://example.org/x.html\">наружу</a></p>"
-                                     "<p><a href=\"topic999.html\">нет такой</a></p></body>"
-                                     "</html>")));
+                qCompress(QString("<html><head><title>Ссылки</title>"
+                                  "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                                  "<body><h1>Ссылки</h1>"
+                                  "<p><a href=\"https://example.org/x.html\">наружу</a></p>"
+                                  "<p><a href=\"topic999.html\">нет такой</a></p>"
+                                  "<p><img src=\"%2\"></p></body></html>")
+                              .arg(outsideSheet, outsidePicture)
+                              .toUtf8()));
     const QStringList before = listing(data.dir.path());
     QtHelpViewer viewer{QDir(data.dir.path())};
     showActive(viewer, 10);
@@ -330,6 +346,13 @@ TEST(HelpViewer, NeverFollowsALinkOutOfTheHelpFile) {
     EXPECT_EQ(viewer.window()->currentUrl(), page);
     EXPECT_TRUE(notice->text().contains("topic999.html")) << notice->text().toStdString();
     EXPECT_EQ(listing(data.dir.path()), before);
+
+    QTextDocument* doc = browser->document();
+    const QVariant picture = doc->resource(QTextDocument::ImageResource, QUrl(outsidePicture));
+    EXPECT_TRUE(picture.toByteArray().isEmpty());
+    EXPECT_NE(picture.typeId(), QMetaType::QImage);
+    EXPECT_NE(picture.typeId(), QMetaType::QPixmap);
+    EXPECT_NE(doc->firstBlock().charFormat().foreground().color(), QColor(0, 255, 0));
 }
 
 TEST(HelpViewer, ZoomScalesTheTextAndEscapeCloses) {
@@ -476,12 +499,6 @@ TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing)
     }
     lock.reset();
     EXPECT_EQ(listing(data.dir.path()), before);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 void makeFifo(const QString& path) {
