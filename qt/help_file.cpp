@@ -328,7 +328,7 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {
 
     QFile raw(path);
     if (!raw.open(QIODevice::ReadOnly)) {
-        error = raw.error() == QFileDevice::PermissionsError
+        error = !info.isReadable()
                     ? QStringLiteral("Файл справки «%1» не открывается: нет права на чтение.")
                           .arg(shown)
                     : QStringLiteral("Файл справки «%1» не открывается.").arg(shown);

@@ -438,6 +438,7 @@ struct Situation {
     int context;
     const char* message;  // part of the message, or null when topic 10 is shown
     bool needsNonRoot = false;
+    bool lockedByAnother = false;  // another program holds an exclusive lock meanwhile
 };
 
 void PrintTo(const Situation& s, std::ostream* os) {
@@ -470,8 +471,7 @@ TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing)
     HelpDir data;
     std::unique_ptr<ExclusiveLock> lock;
     if (s.prepare) s.prepare(data);
-    if (std::string(s.name) == "locked")
-        lock = std::make_unique<ExclusiveLock>(data.path("ALSN.hlp"));
+    if (s.lockedByAnother) lock = std::make_unique<ExclusiveLock>(data.path("ALSN.hlp"));
     const QStringList before = listing(data.dir.path());
 
     QtHelpViewer viewer{QDir(data.dir.path())};
@@ -515,7 +515,7 @@ const Situation kSituations[] = {
     {"read_only_directory",
      [](HelpDir& d) { QFile::setPermissions(d.dir.path(), QFile::ReadOwner | QFile::ExeOwner); },
      "ALSN.hlp", 10, nullptr},
-    {"locked", nullptr, "ALSN.hlp", 10, nullptr},
+    {"locked", nullptr, "ALSN.hlp", 10, nullptr, false, true},
     {"empty_file", [](HelpDir& d) { writeFile(d.path("ALSN.hlp"), {}); }, "ALSN.hlp", 10, "пуст"},
     {"random_bytes",
      [](HelpDir& d) {
