@@ -140,7 +140,7 @@ TEST(HelpViewer, OpensTopicsUnderEitherSpellingInOneReusedWindowWithTheProgramsI
     EXPECT_TRUE(viewer.window()->currentUrl().path().endsWith("topic10.html"));
     EXPECT_TRUE(shownText(viewer).contains("АЛСН и приборы безопасности"));
     EXPECT_EQ(viewer.window()->windowTitle(), QString("Справка — АЛСН и приборы безопасности"));
-    EXPECT_FALSE(viewer.window()->windowIcon().isNull());
+    EXPECT_FALSE(viewer.window()->windowIcon().pixmap(32, 32).isNull());
     HelpWindow* first = viewer.window();
     viewer.window()->close();
     viewer.showTopic("ALSN.hlp", 140);
