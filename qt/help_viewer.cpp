@@ -1,40 +1,108 @@
 #include "qt/help_viewer.h"
 
-#include <QFileInfo>
+#include <QAction>
+#include <QCollator>
 #include <QGuiApplication>
-#include <QHelpEngineCore>
-#include <QHelpLink>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <functional>
 
 #include "qt/look.h"
 
-namespace normodoc {
-namespace {
+// The icon is compiled into this static library and registered by name before use.
+static void initHelpResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
-// Resources of a topic (pictures, linked topics) come from the same help file.
+namespace normodoc {
+
+// The page: every resource of a topic (the page, its stylesheet, its pictures, linked
+// topics) comes from the help file; anything outside it is never fetched or followed.
 class HelpBrowser : public QTextBrowser {
   public:
-    explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) { setOpenExternalLinks(false); }
-    void setEngine(QHelpEngineCore* engine) { engine_ = engine; }
+    explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
+        setOpenExternalLinks(false);
+        setOpenLinks(true);
+    }
+    void setHelpFile(std::shared_ptr<const HelpFile> file) { file_ = std::move(file); }
 
-    QVariant loadResource(int type, const QUrl& name) override {
-        if (engine_ != nullptr && name.scheme() == QLatin1String("qthelp")) {
-            const QByteArray data = engine_->fileData(name);
-            if (type == QTextDocument::HtmlResource) return QString::fromUtf8(data);
-            return data;
+    std::function<void(const QUrl&)> onRefused;
+    std::function<void(int)> onWheelZoom;
+
+    QVariant loadResource(int, const QUrl& name) override {
+        // Data written into the page itself is decoded by the document.
+        if (name.scheme() == QLatin1String("data")) return {};
+        // Anything else that is not in the help file is answered with nothing: a null
+        // answer would make the document read a local file of that name itself.
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (file_ == nullptr || !file_->contains(url)) return QByteArray();
+        // Bytes, so that the page's own charset declaration is honoured.
+        return file_->fileData(url);
+    }
+
+  protected:
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (file_ != nullptr && file_->contains(url)) {
+            QTextBrowser::doSetSource(url, type);
+        } else if (onRefused) {
+            onRefused(url);
         }
-        return {};
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        if (event->modifiers() & Qt::ControlModifier) {
+            const int delta = event->angleDelta().y();
+            if (delta != 0 && onWheelZoom)
+                onWheelZoom(delta > 0 ? std::max(1, delta / 120) : std::min(-1, delta / 120));
+            event->accept();
+            return;
+        }
+        QTextBrowser::wheelEvent(event);
     }
 
   private:
-    QHelpEngineCore* engine_ = nullptr;
+    std::shared_ptr<const HelpFile> file_;
 };
+
+namespace {
+
+constexpr double kNormalPoints = 10;
+constexpr double kSmallestPoints = 6;
+constexpr double kLargestPoints = 32;
+constexpr int kFindMinLength = 2;
+constexpr int kUrlRole = Qt::UserRole;
 
 QString problemPage(const QString& message) {
     return QStringLiteral("<html><body><h3>Справка недоступна</h3><p>%1</p></body></html>")
         .arg(message.toHtmlEscaped());
+}
+
+QAction* makeAction(QWidget* owner, const QString& text, const QString& tip,
+                    const QList<QKeySequence>& keys) {
+    auto* action = new QAction(text, owner);
+    action->setShortcuts(keys);
+    action->setToolTip(tip);
+    owner->addAction(action);
+    return action;
+}
+
+QUrl urlOf(const QListWidgetItem* item) {
+    return item ? item->data(kUrlRole).toUrl() : QUrl();
 }
 
 }  // namespace
@@ -50,94 +118,395 @@ HelpWindow* QtHelpViewer::ensureWindow() {
     return window_;
 }
 
-QHelpEngineCore* QtHelpViewer::engine() {
-    if (engine_ == nullptr) {
-        // Read-only: the engine then neither creates nor changes any file.
-        engine_ =
-            std::make_unique<QHelpEngineCore>(dataDir_.filePath(QLatin1String(kCollectionName)));
-        engine_->setReadOnly(true);
-        engine_->setupData();
-    }
-    return engine_.get();
-}
-
 void QtHelpViewer::showTopic(const std::string& fileName, int context) {
     HelpWindow* window = ensureWindow();
-    const QString name = toQString(fileName);
-    const QString title = QStringLiteral("Справка — ошибка");
-    const QString path = findCaseInsensitive(dataDir_, name);
+    QString error;
+    const QString path = HelpFile::locate(dataDir_, toQString(fileName), error);
     if (path.isEmpty()) {
-        window->showProblem(title, QStringLiteral("Файл справки «%1» не найден.").arg(name));
+        file_.reset();
+        window->setHelpFile(nullptr);
+        window->showProblem(error);
         return;
     }
-    const QString ns = QHelpEngineCore::namespaceName(path);
-    QHelpEngineCore* help = engine();
-    const QString registered = ns.isEmpty() ? QString() : help->documentationFileName(ns);
-    if (registered.isEmpty() ||
-        QFileInfo(registered).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
-        window->showProblem(
-            title,
-            QStringLiteral("Файл справки «%1» повреждён или имеет неизвестный формат.").arg(name));
-        return;
-    }
-    QUrl url;
-    for (const QHelpLink& link : help->documentsForIdentifier(QString::number(context))) {
-        if (link.url.host() == ns) {
-            url = link.url;
-            break;
+    // The file is read again only when it has changed on disk since.
+    if (file_ == nullptr || file_->path() != path || !file_->isCurrent()) {
+        file_ = HelpFile::open(path, error);
+        window->setHelpFile(file_);
+        if (file_ == nullptr) {
+            window->showProblem(error);
+            return;
         }
     }
-    if (!url.isValid()) {
-        window->showProblem(title, QStringLiteral("В файле справки «%1» нет раздела с номером %2.")
-                                       .arg(name)
-                                       .arg(context));
+    const std::optional<QUrl> url = file_->topicUrl(context);
+    if (!url) {
+        window->showProblem(QStringLiteral("В файле справки «%1» нет раздела с номером %2.")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(context));
         return;
     }
-    const QByteArray html = help->fileData(url);
-    if (html.isEmpty()) {
-        window->showProblem(title,
-                            QStringLiteral("Раздел %1 файла справки «%2» не удаётся прочитать.")
-                                .arg(context)
-                                .arg(name));
-        return;
-    }
-    window->showPage(QString::fromUtf8(html), help, url);
+    window->showTopic(*url);
 }
 
-HelpWindow::HelpWindow() {
+HelpWindow::HelpWindow() : zoom_(kNormalPoints) {
+    initHelpResources();
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setWindowIcon(programIcon());
+    setWindowTitle(QStringLiteral("Справка"));
+
+    back_ = makeAction(this, QStringLiteral("Назад"),
+                       QStringLiteral("Назад к предыдущему разделу (Alt+Стрелка влево)"),
+                       {QKeySequence(Qt::ALT | Qt::Key_Left)});
+    forward_ = makeAction(this, QStringLiteral("Вперёд"),
+                          QStringLiteral("Вперёд к следующему разделу (Alt+Стрелка вправо)"),
+                          {QKeySequence(Qt::ALT | Qt::Key_Right)});
+    QAction* larger =
+        makeAction(this, QStringLiteral("Крупнее"), QStringLiteral("Увеличить текст (Ctrl++)"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* smaller =
+        makeAction(this, QStringLiteral("Мельче"), QStringLiteral("Уменьшить текст (Ctrl+-)"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    QAction* normal = makeAction(this, QStringLiteral("Обычный размер"),
+                                 QStringLiteral("Обычный размер текста (Ctrl+0)"),
+                                 {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    copy_ = makeAction(this, QStringLiteral("Копировать"),
+                       QStringLiteral("Копировать выделенный текст (Ctrl+C)"),
+                       {QKeySequence(QKeySequence::Copy)});
+    QAction* print =
+        makeAction(this, QStringLiteral("Печать…"), QStringLiteral("Напечатать раздел (Ctrl+P)"),
+                   {QKeySequence(QKeySequence::Print)});
+    QAction* find = makeAction(this, QStringLiteral("Найти"),
+                               QStringLiteral("Искать в тексте всех разделов (Ctrl+F)"),
+                               {QKeySequence(QKeySequence::Find)});
+    QAction* close =
+        makeAction(this, QStringLiteral("Закрыть"), QStringLiteral("Закрыть окно справки (Esc)"),
+                   {QKeySequence(Qt::Key_Escape)});
+    for (QAction* a : {back_, forward_, larger, smaller, normal, copy_, print, find, close})
+        a->setShortcutContext(Qt::WindowShortcut);
+
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("HelpToolBar"));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar->addActions({back_, forward_});
+    toolbar->addSeparator();
+    toolbar->addActions({larger, smaller, normal});
+    toolbar->addSeparator();
+    toolbar->addActions({copy_, print, find});
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("HelpTabs"));
+    contents_ = new QTreeWidget(tabs_);
+    contents_->setObjectName(QStringLiteral("HelpContents"));
+    contents_->setHeaderHidden(true);
+    tabs_->addTab(contents_, QStringLiteral("Содержание"));
+
+    auto* indexPage = new QWidget(tabs_);
+    auto* indexLayout = new QVBoxLayout(indexPage);
+    indexLayout->setContentsMargins(2, 2, 2, 2);
+    indexFilter_ = new QLineEdit(indexPage);
+    indexFilter_->setObjectName(QStringLiteral("HelpIndexFilter"));
+    indexFilter_->setPlaceholderText(QStringLiteral("Начните вводить слово"));
+    indexFilter_->setClearButtonEnabled(true);
+    index_ = new QListWidget(indexPage);
+    index_->setObjectName(QStringLiteral("HelpIndex"));
+    indexLayout->addWidget(indexFilter_);
+    indexLayout->addWidget(index_);
+    tabs_->addTab(indexPage, QStringLiteral("Указатель"));
+
+    auto* findPage = new QWidget(tabs_);
+    auto* findLayout = new QVBoxLayout(findPage);
+    findLayout->setContentsMargins(2, 2, 2, 2);
+    findBox_ = new QLineEdit(findPage);
+    findBox_->setObjectName(QStringLiteral("HelpFindBox"));
+    findBox_->setPlaceholderText(QStringLiteral("Искать в тексте всех разделов"));
+    findBox_->setClearButtonEnabled(true);
+    findSummary_ = new QLabel(findPage);
+    findSummary_->setObjectName(QStringLiteral("HelpFindSummary"));
+    findResults_ = new QListWidget(findPage);
+    findResults_->setObjectName(QStringLiteral("HelpFindResults"));
+    findResults_->setWordWrap(true);
+    findLayout->addWidget(findBox_);
+    findLayout->addWidget(findSummary_);
+    findLayout->addWidget(findResults_);
+    tabs_->addTab(findPage, QStringLiteral("Поиск"));
+
     browser_ = new HelpBrowser(this);
     browser_->setObjectName(QStringLiteral("HelpBrowser"));
-    layout->addWidget(browser_);
-    resize(560, 440);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - width()) / 2 + 40,
-             area.top() + (area.height() - height()) / 2 + 20);
+    QFont font = browser_->font();
+    font.setPointSizeF(zoom_);
+    browser_->setFont(font);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("HelpNotice"));
+    notice_->setWordWrap(true);
+    notice_->hide();
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(tabs_);
+    splitter->addWidget(browser_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 600});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(notice_);
+
+    connect(back_, &QAction::triggered, browser_, &QTextBrowser::backward);
+    connect(forward_, &QAction::triggered, browser_, &QTextBrowser::forward);
+    connect(larger, &QAction::triggered, this, [this] { zoomBy(1); });
+    connect(smaller, &QAction::triggered, this, [this] { zoomBy(-1); });
+    connect(normal, &QAction::triggered, this, [this] { zoomBy(0); });
+    connect(copy_, &QAction::triggered, browser_, &QTextBrowser::copy);
+    connect(print, &QAction::triggered, this, &HelpWindow::printPage);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    connect(find, &QAction::triggered, this, [this] {
+        tabs_->setCurrentWidget(findBox_->parentWidget());
+        findBox_->setFocus();
+        findBox_->selectAll();
+    });
+    connect(browser_, &QTextBrowser::backwardAvailable, this, [this] { updateActions(); });
+    connect(browser_, &QTextBrowser::forwardAvailable, this, [this] { updateActions(); });
+    connect(browser_, &QTextBrowser::copyAvailable, copy_, &QAction::setEnabled);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::pageShown);
+    browser_->onRefused = [this](const QUrl& url) { refused(url); };
+    browser_->onWheelZoom = [this](int steps) { zoomBy(steps); };
+
+    auto openItem = [this](QTreeWidgetItem* item) {
+        const QUrl url = item ? item->data(0, kUrlRole).toUrl() : QUrl();
+        if (url.isValid()) showTopic(url);
+    };
+    connect(contents_, &QTreeWidget::itemClicked, this, openItem);
+    connect(contents_, &QTreeWidget::itemActivated, this, openItem);
+    connect(indexFilter_, &QLineEdit::textChanged, this, &HelpWindow::filterIndex);
+    connect(indexFilter_, &QLineEdit::returnPressed, this, &HelpWindow::openIndexItem);
+    auto openListItem = [this](QListWidgetItem* item) {
+        if (urlOf(item).isValid()) showTopic(urlOf(item));
+    };
+    connect(index_, &QListWidget::itemClicked, this, openListItem);
+    connect(index_, &QListWidget::itemActivated, this, openListItem);
+    connect(findBox_, &QLineEdit::textChanged, this, &HelpWindow::runFind);
+    auto openFound = [this](QListWidgetItem* item) {
+        if (!urlOf(item).isValid()) return;
+        showTopic(urlOf(item));
+        highlightFound(true);
+    };
+    connect(findBox_, &QLineEdit::returnPressed, this,
+            [this, openFound] { openFound(findResults_->item(0)); });
+    connect(findResults_, &QListWidget::itemClicked, this, openFound);
+    connect(findResults_, &QListWidget::itemActivated, this, openFound);
+
+    updateActions();
+    copy_->setEnabled(false);
+    // At the right edge of the screen, so that the program's section menu on the left of
+    // its centred window stays in view.
+    QRect area(0, 0, 1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    resize(std::min(860, std::max(480, area.width() * 3 / 5)), std::min(600, area.height()));
+    move(area.right() + 1 - width(), area.top() + (area.height() - height()) / 2);
+}
+
+void HelpWindow::setHelpFile(std::shared_ptr<const HelpFile> file) {
+    if (file == file_) return;
+    file_ = std::move(file);
+    browser_->setHelpFile(file_);
+    browser_->clearHistory();
+    fillContents();
+    fillIndex();
+    runFind(findBox_->text());
+}
+
+void HelpWindow::fillContents() {
+    contents_->clear();
+    if (file_ == nullptr) return;
+    std::function<void(QTreeWidgetItem*, const std::vector<HelpContentsItem>&)> add =
+        [&](QTreeWidgetItem* parent, const std::vector<HelpContentsItem>& items) {
+            for (const HelpContentsItem& item : items) {
+                auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(contents_);
+                node->setText(0, item.title);
+                node->setToolTip(0, item.title);
+                node->setData(0, kUrlRole, item.url);
+                add(node, item.children);
+            }
+        };
+    add(nullptr, file_->contents());
+    contents_->expandToDepth(0);
+}
+
+void HelpWindow::fillIndex() {
+    index_->clear();
+    if (file_ == nullptr) return;
+    QList<HelpKeyword> keywords = file_->keywords();
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(keywords.begin(), keywords.end(),
+                     [&](const HelpKeyword& a, const HelpKeyword& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    QHash<QString, int> uses;
+    for (qsizetype i = 0; i < keywords.size(); ++i) {
+        const HelpKeyword& k = keywords[i];
+        if (i > 0 && keywords[i - 1].name == k.name && keywords[i - 1].url == k.url) continue;
+        ++uses[k.name];
+    }
+    for (qsizetype i = 0; i < keywords.size(); ++i) {
+        const HelpKeyword& k = keywords[i];
+        if (i > 0 && keywords[i - 1].name == k.name && keywords[i - 1].url == k.url) continue;
+        // A keyword of several topics names the topic on each line.
+        const QString text = uses.value(k.name) > 1
+                                 ? QStringLiteral("%1 — %2").arg(
+                                       k.name, file_->title(k.url.adjusted(QUrl::RemoveFragment)))
+                                 : k.name;
+        auto* item = new QListWidgetItem(text, index_);
+        item->setData(kUrlRole, k.url);
+    }
+    filterIndex(indexFilter_->text());
+}
+
+void HelpWindow::filterIndex(const QString& text) {
+    const QString wanted = text.trimmed();
+    QListWidgetItem* first = nullptr;
+    for (int i = 0; i < index_->count(); ++i) {
+        QListWidgetItem* item = index_->item(i);
+        const bool shown = wanted.isEmpty() || item->text().contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (shown && first == nullptr) first = item;
+    }
+    index_->setCurrentItem(first);
+}
+
+void HelpWindow::openIndexItem() {
+    QListWidgetItem* item = index_->currentItem();
+    if (item == nullptr || item->isHidden()) return;
+    showTopic(urlOf(item));
+}
+
+void HelpWindow::runFind(const QString& text) {
+    findResults_->clear();
+    const QString wanted = text.simplified();
+    if (file_ == nullptr || wanted.size() < kFindMinLength) {
+        findSummary_->setText(file_ == nullptr || wanted.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral("Введите не меньше двух знаков."));
+        highlightFound(false);
+        return;
+    }
+    const QList<HelpFindHit> hits = file_->find(wanted);
+    for (const HelpFindHit& hit : hits) {
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1 (%2)\n%3").arg(hit.title).arg(hit.hits).arg(hit.context),
+            findResults_);
+        item->setData(kUrlRole, hit.url);
+        item->setToolTip(hit.context);
+    }
+    findSummary_->setText(hits.isEmpty()
+                              ? QStringLiteral("Ничего не найдено.")
+                              : QStringLiteral("Найдено разделов: %1.").arg(hits.size()));
+    highlightFound(false);
+}
+
+void HelpWindow::highlightFound(bool scroll) {
+    QList<QTextEdit::ExtraSelection> marks;
+    const QString wanted = findBox_->text().simplified();
+    if (!problem_ && wanted.size() >= kFindMinLength) {
+        QTextDocument* doc = browser_->document();
+        for (QTextCursor c = doc->find(wanted); !c.isNull(); c = doc->find(wanted, c)) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = c;
+            mark.format.setBackground(QColor(255, 230, 0));
+            mark.format.setForeground(Qt::black);
+            marks.append(mark);
+        }
+    }
+    browser_->setExtraSelections(marks);
+    if (scroll && !marks.isEmpty()) {
+        browser_->setTextCursor(marks.first().cursor);
+        browser_->ensureCursorVisible();
     }
 }
 
-void HelpWindow::showPage(const QString& html, QHelpEngineCore* engine, const QUrl& url) {
-    auto* browser = static_cast<HelpBrowser*>(browser_);
-    browser->setEngine(engine);
-    browser->document()->setBaseUrl(url);
-    browser->setHtml(html);
-    setWindowTitle(QStringLiteral("Справка — %1").arg(browser->documentTitle()));
-    url_ = url;
-    show();
-    raise();
-    activateWindow();
+void HelpWindow::showTopic(const QUrl& url) {
+    if (file_ == nullptr) return;
+    const bool samePage =
+        browser_->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment);
+    if (samePage && problem_) browser_->reload();
+    problem_ = false;
+    browser_->setSource(url);
+    pageShown(browser_->source());
+    bringToFront();
 }
 
-void HelpWindow::showProblem(const QString& title, const QString& message) {
-    setWindowTitle(title);
-    auto* browser = static_cast<HelpBrowser*>(browser_);
-    browser->setEngine(nullptr);
-    browser->setHtml(problemPage(message));
-    url_ = QUrl();
+void HelpWindow::pageShown(const QUrl& url) {
+    if (problem_) return;
+    QString title = browser_->documentTitle();
+    if (title.isEmpty() && file_ != nullptr) title = file_->title(url);
+    setWindowTitle(QStringLiteral("Справка — %1").arg(title));
+    notice_->hide();
+    highlightFound(false);
+    updateActions();
+}
+
+void HelpWindow::showProblem(const QString& message) {
+    problem_ = true;
+    browser_->setHtml(problemPage(message));
+    browser_->clearHistory();
+    setWindowTitle(QStringLiteral("Справка — ошибка"));
+    notice_->hide();
+    updateActions();
+    bringToFront();
+}
+
+void HelpWindow::refused(const QUrl& url) {
+    const bool ours = file_ != nullptr && url.scheme() == QLatin1String("qthelp") &&
+                      url.host().compare(file_->namespaceName(), Qt::CaseInsensitive) == 0;
+    notice_->setText(ours ? QStringLiteral("Раздела «%1» нет в файле справки.").arg(url.fileName())
+                          : QStringLiteral("Ссылка «%1» ведёт за пределы справки и не "
+                                           "открывается.")
+                                .arg(url.toDisplayString()));
+    notice_->show();
+}
+
+void HelpWindow::updateActions() {
+    back_->setEnabled(!problem_ && browser_->isBackwardAvailable());
+    forward_->setEnabled(!problem_ && browser_->isForwardAvailable());
+}
+
+void HelpWindow::zoomBy(int steps) {
+    zoom_ = steps == 0 ? kNormalPoints : std::clamp(zoom_ + steps, kSmallestPoints, kLargestPoints);
+    QFont font = browser_->font();
+    font.setPointSizeF(zoom_);
+    browser_->setFont(font);
+}
+
+double HelpWindow::zoom() const {
+    return zoom_;
+}
+
+QUrl HelpWindow::currentUrl() const {
+    return problem_ ? QUrl() : browser_->source();
+}
+
+QTextBrowser* HelpWindow::browser() const {
+    return browser_;
+}
+
+void HelpWindow::printTo(QPrinter& printer) const {
+    browser_->print(&printer);
+}
+
+void HelpWindow::printPage() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать раздела"));
+    if (dialog.exec() == QDialog::Accepted) printTo(printer);
+}
+
+void HelpWindow::bringToFront() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

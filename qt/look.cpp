@@ -50,4 +50,11 @@ QFont designFont(bool bold) {
     return font;
 }
 
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/normodoc-%1.png").arg(size));
+    return icon;
+}
+
 }  // namespace normodoc

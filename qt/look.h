@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 
 #include "qt/conversions.h"
 
@@ -15,5 +16,8 @@ void applyApplicationLook(QApplication& app);
 // "MS Sans Serif" 8.25 pt where the face is installed, else a narrow sans with
 // Cyrillic at the same 11 pixels.
 QFont designFont(bool bold);
+
+// The program's icon, drawn at each size from 16 to 256 pixels.
+QIcon programIcon();
 
 }  // namespace normodoc

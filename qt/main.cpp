@@ -1,6 +1,8 @@
 // Нормодок: starts the window, runs its load handler, shows it and hands over to the
 // event loop.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "platform/system_services.h"
 #include "qt/help_viewer.h"
@@ -20,6 +22,12 @@ int main(int argc, char* argv[]) {
     // Only Option11 ends the program; closing the help viewer does not.
     QApplication::setQuitOnLastWindowClosed(false);
     normodoc::applyApplicationLook(app);
+    // Qt's own texts (context menus, the print dialog) in Russian, where installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ru"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTexts);
+    }
 
     normodoc::QtHelpViewer help(normodoc::programDataDir());
     normodoc::QtMessageBox messages;

@@ -86,12 +86,7 @@ MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(for
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(toQString(form.caption()));
-    setWindowIcon([] {
-        QIcon icon;  // the desktop icon, drawn at each size
-        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-            icon.addFile(QStringLiteral(":/icons/normodoc-%1.png").arg(size));
-        return icon;
-    }());
+    setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(form.width()), twipsToPixels(form.height()));
     QPalette p = palette();
     p.setColor(QPalette::Window, toQColor(colours::grey));

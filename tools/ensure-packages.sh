@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages for building ("program") or for building and
-# testing ("test") are installed: installs what is missing when run as root, and
-# otherwise prints the one command that installs it.
+# Makes sure the Debian packages for building ("program"), for building and testing
+# ("test") or for building the fuzzer ("fuzz") are installed: installs what is missing
+# when run as root, and otherwise prints the one command that installs it.
 set -euo pipefail
 
 program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
-         libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3 libpq-dev)
+         libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3 libpq-dev
+         qt6-translations-l10n)
+fuzz=(clang libclang-rt-14-dev)
 # postgresql: the throwaway server (and psql) of the server tests and benchmark.
 tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format git
        dpkg-dev file desktop-file-utils appstream lintian postgresql)
@@ -13,7 +15,8 @@ tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick c
 case "${1:-program}" in
     program) wanted=("${program[@]}") ;;
     test) wanted=("${program[@]}" "${tests[@]}") ;;
-    *) echo "usage: $0 program|test" >&2; exit 2 ;;
+    fuzz) wanted=("${program[@]}" "${fuzz[@]}") ;;
+    *) echo "usage: $0 program|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

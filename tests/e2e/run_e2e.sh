@@ -126,6 +126,27 @@ click_menu 116
 import -window root "$shots/help.png"
 kill -0 "$app_pid" || fail "program ended early"
 
+# The viewer with its contents, then a find over every topic from the keyboard.
+help_win=$(xdotool search --onlyvisible --name '^Справка — АЛСН и приборы безопасности$' | head -n1)
+import -window "$help_win" "$shots/help_contents.png"
+eval "$(xdotool getwindowgeometry --shell "$help_win")"
+xdotool mousemove "$((X + WIDTH / 2 + 100))" "$((Y + HEIGHT / 2))" click 1
+settle
+xdotool key ctrl+f
+xdotool type --delay 60 'дозор'
+settle
+xdotool key Return
+settle
+import -window "$help_win" "$shots/help_find.png"
+[ -n "$(xdotool search --onlyvisible --name '^Справка — Состав и назначение устройств АЛСН и УКБМ$' 2>/dev/null)" ] \
+    || fail "the find did not open the topic that holds the text"
+xdotool key Escape
+settle
+[ -z "$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null)" ] || fail "Escape did not close the viewer"
+click_menu 182
+click_menu 116
+[ "$(help_windows)" = 1 ] || fail "the viewer did not come back"
+
 click_menu 202  # Выход из программы, with the viewer open
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the exit option"; fi
