@@ -278,7 +278,7 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
         Opened opened = openIn(s.dataDir);
         std::printf("[   time   ] %-42s %7.1f ms\n", c.what, opened.ms);
         EXPECT_LT(opened.ms, 2000);
-        EXPECT_EQ(opened.error, c.error);
+        EXPECT_EQ(opened.error, c.error) << opened.error;
         EXPECT_TRUE(testing::fitsWindows1251(opened.error)) << opened.error;
         EXPECT_EQ(opened.cursor != nullptr, c.error.empty());
         if (opened.cursor) {
