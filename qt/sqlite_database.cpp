@@ -81,8 +81,12 @@ QString noField(const QString& table, const QString& field) {
 QString noRecordOrder(const QString& table) {
     return QStringLiteral("таблицу «%1» нельзя прочитать по порядку записей.").arg(table);
 }
+QString unknownFormat() {
+    return QStringLiteral("версия формата файла программе неизвестна.");
+}
+// Any other failure of the engine, by its result code.
 QString other(const QSqlError& error) {
-    return QStringLiteral("файл не читается (%1).").arg(error.databaseText());
+    return QStringLiteral("файл не читается (ошибка %1).").arg(error.nativeErrorCode());
 }
 }  // namespace reason
 
@@ -165,11 +169,9 @@ Failure inspect(const DataFile& file, bool& wal) {
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         got = ::pread(fd, header.data(), header.size(), 0);
     }
-    const int readErrno = errno;
     ::close(fd);
     if (!S_ISREG(info.st_mode)) return reason::notAFile(kindOf(info.st_mode));
-    if (got < 0)
-        return readErrno == EISDIR ? reason::notAFile(kindOf(S_IFDIR)) : reason::readError();
+    if (got < 0) return reason::readError();
     if (got == 0) return reason::empty();
 
     static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero
@@ -190,7 +192,10 @@ Failure inspect(const DataFile& file, bool& wal) {
         static_cast<std::uint64_t>(info.st_size) < std::uint64_t{pages} * pageSize) {
         return reason::damaged();
     }
-    // The write and read format versions at 18 and 19: 2 is write-ahead-log mode.
+    // The write and read format versions at 18 and 19: 2 is write-ahead-log mode; a
+    // file that needs a later reader says so at 19. The schema format at 44 is 1 to 4,
+    // or 0 while the file holds no schema.
+    if (header[19] > 2 || bigEndian(&header[44], 4) > 4) return reason::unknownFormat();
     wal = header[18] == 2 || header[19] == 2;
     return {};
 }

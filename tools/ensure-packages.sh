@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages for building ("program") or for building and
-# testing ("test") are installed: installs what is missing when run as root, and
+# Makes sure the Debian packages for building ("program"), for building and testing
+# ("test") or for fuzzing ("fuzz", tools/fuzz.sh) are installed: installs what is missing when run as root, and
 # otherwise prints the one command that installs it.
 set -euo pipefail
 
 program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
          libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3)
 tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format git)
+fuzz=(clang libclang-rt-14-dev)
 
 case "${1:-program}" in
     program) wanted=("${program[@]}") ;;
     test) wanted=("${program[@]}" "${tests[@]}") ;;
-    *) echo "usage: $0 program|test" >&2; exit 2 ;;
+    fuzz) wanted=("${program[@]}" "${fuzz[@]}") ;;
+    *) echo "usage: $0 program|test|fuzz" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -135,7 +135,7 @@ void makeWal(Scene& s, int uncheckpointed) {
 struct BadFile {
     const char* what;
     std::function<void(Scene&)> make;
-    std::string error;   // the whole message; empty when the file opens
+    std::string error;        // the whole message; empty when the file opens
     std::string number = {};  // then the first record's number
 };
 
@@ -182,6 +182,14 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
              s.write(bytes);
          },
          kCannotOpen + "файл повреждён."},
+        {"a later format version",
+         [](Scene& s) {
+             makeDocuments(s.file, 3);
+             QByteArray bytes = s.read();
+             bytes[19] = 3;  // the version a reader needs
+             s.write(bytes);
+         },
+         kCannotOpen + "версия формата файла программе неизвестна."},
         {"no table",
          [](Scene& s) { runSql(s.file, {QStringLiteral("CREATE TABLE Other (Number TEXT)")}); },
          kCannotOpen + "в базе нет таблицы «AllDocument»."},
@@ -207,6 +215,13 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
              ASSERT_EQ(::symlink(fifo.constData(), s.file.toUtf8().constData()), 0);
          },
          kCannotOpen + "это не файл, а именованный канал."},
+        {"a link to a database elsewhere",  // links are followed to what they name
+         [](Scene& s) {
+             const QString target = s.elsewhere(QStringLiteral("documents.db"));
+             makeDocuments(target, 3);
+             ASSERT_EQ(::symlink(target.toUtf8().constData(), s.file.toUtf8().constData()), 0);
+         },
+         "", "Д-1"},
         {"a folder", [](Scene& s) { ASSERT_TRUE(QDir().mkdir(s.file)); },
          kCannotOpen + "это не файл, а папка."},
         {"a link to a device",
