@@ -19,9 +19,11 @@ struct ReadOutcome {
     std::vector<std::string> entries;  // the directory's entries afterwards
 };
 
-// Whether a message is the program's own: names in «» aside, it has no Latin letters,
-// so no engine text in English slipped through.
+// Whether a message gives its reason in the program's own words: names in «» aside, it
+// has no Latin letters (no engine text in English), and it is not the fallback that
+// gives only the engine's result code.
 inline bool ownWords(const std::string& message) {
+    if (message.find("(ошибка ") != std::string::npos) return false;
     bool quoted = false;
     for (std::size_t i = 0; i < message.size(); ++i) {
         if (message.compare(i, 2, "«") == 0) quoted = true;

@@ -81,6 +81,9 @@ QString noField(const QString& table, const QString& field) {
 QString noRecordOrder(const QString& table) {
     return QStringLiteral("таблицу «%1» нельзя прочитать по порядку записей.").arg(table);
 }
+QString tooBig() {
+    return QStringLiteral("значение в записи больше, чем программа может прочитать.");
+}
 QString unknownFormat() {
     return QStringLiteral("версия формата файла программе неизвестна.");
 }
@@ -105,6 +108,8 @@ QString reasonOf(const QSqlError& error, const DataFile& file) {
             return reason::readError();
         case 11:  // SQLITE_CORRUPT
             return reason::damaged();
+        case 18:  // SQLITE_TOOBIG: a value longer than the engine's limit
+            return reason::tooBig();
         case 26:  // SQLITE_NOTADB
             return reason::notADatabase();
         default:

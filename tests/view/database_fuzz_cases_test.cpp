@@ -5,11 +5,28 @@
 
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <map>
 
 #include "fuzz/read_database.h"
 
 namespace normodoc {
 namespace {
+
+// What the kept cases are, as seen in their bytes.
+const std::map<std::string, std::string> kReasons = {
+    // A schema format number of 0xBED0BED0 at offset 44.
+    {"unknown-schema-format.mdb",
+     "Не удаётся открыть базу данных «DOCUMENT.MDB»: версия формата файла программе "
+     "неизвестна."},
+    // The same, with the write version of a write-ahead-log file.
+    {"unknown-schema-format-wal-flag.mdb",
+     "Не удаётся открыть базу данных «DOCUMENT.MDB»: версия формата файла программе "
+     "неизвестна."},
+    // A record whose header gives a value longer than the engine's limit.
+    {"value-too-big.mdb",
+     "Не удаётся прочитать запись базы данных «DOCUMENT.MDB»: значение в записи больше, чем "
+     "программа может прочитать."},
+};
 
 TEST(DatabaseFuzzCases, EachOpensOrIsRefusedWithAReasonAndWritesNothing) {
     QDirIterator cases(QStringLiteral(NORMODOC_DATABASE_CASES_DIR), QDir::Files);
@@ -27,9 +44,13 @@ TEST(DatabaseFuzzCases, EachOpensOrIsRefusedWithAReasonAndWritesNothing) {
             EXPECT_NE(out.error.find("«DOCUMENT.MDB»"), std::string::npos) << out.error;
             EXPECT_TRUE(fuzz::ownWords(out.error)) << out.error;
         }
+        const auto known = kReasons.find(cases.fileName().toStdString());
+        if (known != kReasons.end()) {
+            EXPECT_EQ(out.error, known->second) << out.error;
+        }
         ++seen;
     }
-    EXPECT_GT(seen, 0);
+    EXPECT_GE(seen, static_cast<int>(kReasons.size()));
 }
 
 }  // namespace
