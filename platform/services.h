@@ -63,7 +63,8 @@ class Application {
 };
 
 // A read-only cursor over one table, in the table's own order. Each move either
-// moves and returns true, or returns false and stays where it was.
+// moves and returns true, or returns false and stays where it was: because there was
+// nowhere to go, or because reading failed (then moveError() says why).
 class RecordCursor {
   public:
     virtual ~RecordCursor() = default;
@@ -71,6 +72,9 @@ class RecordCursor {
     virtual bool movePrevious() = 0;
     virtual bool moveNext() = 0;
     virtual bool moveLast() = 0;
+    // Why the last move failed, for the user, naming the file; empty when it moved or
+    // simply had nowhere to go.
+    virtual std::string moveError() const { return {}; }
     // The current record's fields, in the order asked for at opening, as text for
     // display; empty while the table has no record.
     virtual std::vector<std::string> values() const = 0;
@@ -104,7 +108,8 @@ class Database {
   public:
     virtual ~Database() = default;
     // Opens `table` of the database file with the bare name `fileName` for reading,
-    // with the first record current. Never creates or changes a file.
+    // with the first record current. Never creates or changes a file, and never waits
+    // long on a file that another program holds: that is a failure with its reason.
     virtual OpenResult open(const std::string& fileName, const std::string& table,
                             const std::vector<std::string>& fields) = 0;
 };

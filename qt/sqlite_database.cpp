@@ -1,5 +1,9 @@
 #include "qt/sqlite_database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -7,14 +11,199 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "qt/conversions.h"
-#include "qt/qt_services.h"
 
 namespace normodoc {
 namespace {
+
+// A step of opening or moving: nothing when it worked, else the reason for the user.
+using Failure = std::optional<QString>;
+
+// The database file as found, and the name it is shown by in messages.
+struct DataFile {
+    QString path;
+    QString shownName;  // the bare name the program asked for
+    QString sidecar(const char* suffix) const { return path + QLatin1String(suffix); }
+    QString sidecarName(const char* suffix) const {
+        return QFileInfo(path).fileName() + QLatin1String(suffix);
+    }
+};
+
+// The reasons, one per cause; each ends a sentence that names the database file.
+namespace reason {
+QString notFound() {
+    return QStringLiteral("файл не найден в папке программы.");
+}
+QString notAFile(const QString& kind) {
+    return QStringLiteral("это не файл, а %1.").arg(kind);
+}
+QString unreadable() {
+    return QStringLiteral("нет права на чтение файла.");
+}
+QString readError() {
+    return QStringLiteral("ошибка чтения файла.");
+}
+QString empty() {
+    return QStringLiteral("файл пуст.");
+}
+QString notADatabase() {
+    return QStringLiteral("файл не является базой данных.");
+}
+QString damaged() {
+    return QStringLiteral("файл повреждён.");
+}
+QString inUse() {
+    return QStringLiteral("файл занят другой программой.");
+}
+QString hotJournal(const QString& journal) {
+    return QStringLiteral("запись в файл не была завершена, рядом лежит её журнал «%1».")
+        .arg(journal);
+}
+QString unfinishedWal(const QString& wal) {
+    return QStringLiteral(
+               "файл занят другой программой или запись в него не была завершена: рядом "
+               "лежит «%1».")
+        .arg(wal);
+}
+QString noTable(const QString& table) {
+    return QStringLiteral("в базе нет таблицы «%1».").arg(table);
+}
+QString noField(const QString& table, const QString& field) {
+    return QStringLiteral("в таблице «%1» нет поля «%2».").arg(table, field);
+}
+QString noRecordOrder(const QString& table) {
+    return QStringLiteral("таблицу «%1» нельзя прочитать по порядку записей.").arg(table);
+}
+QString tooBig() {
+    return QStringLiteral("значение в записи больше, чем программа может прочитать.");
+}
+QString unknownFormat() {
+    return QStringLiteral("версия формата файла программе неизвестна.");
+}
+// Any other failure of the engine, by its result code.
+QString other(const QSqlError& error) {
+    return QStringLiteral("файл не читается (ошибка %1).").arg(error.nativeErrorCode());
+}
+}  // namespace reason
+
+// The reason behind an engine error. Codes are SQLite's primary result codes.
+QString reasonOf(const QSqlError& error, const DataFile& file) {
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+        case 5:  // SQLITE_BUSY: another connection holds a lock that keeps readers out
+        case 6:  // SQLITE_LOCKED
+            return reason::inUse();
+        case 8:  // SQLITE_READONLY: a reader meets a hot journal it may not roll back
+            if (QFileInfo(file.sidecar("-journal")).size() > 0) {
+                return reason::hotJournal(file.sidecarName("-journal"));
+            }
+            break;
+        case 10:  // SQLITE_IOERR
+            return reason::readError();
+        case 11:  // SQLITE_CORRUPT
+            return reason::damaged();
+        case 18:  // SQLITE_TOOBIG: a value longer than the engine's limit
+            return reason::tooBig();
+        case 26:  // SQLITE_NOTADB
+            return reason::notADatabase();
+        default:
+            break;
+    }
+    return reason::other(error);
+}
+
+// Finds the entry of the directory with the bare name, ignoring letter case; entries of
+// every kind count, so that a folder or a pipe of that name is reported as what it is.
+QString locate(const QDir& dir, const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String(".") || name == QLatin1String("..")) {
+        return {};
+    }
+    const QString exact = dir.filePath(name);
+    if (QFileInfo(exact).exists()) return exact;
+    const auto entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    }
+    return {};
+}
+
+// What kind of entry other than a regular file `mode` is, in words.
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("папка");
+    if (S_ISFIFO(mode)) return QStringLiteral("именованный канал");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("устройство");
+    if (S_ISSOCK(mode)) return QStringLiteral("сокет");
+    return QStringLiteral("особый файл");
+}
+
+std::uint32_t bigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Looks at the file before SQLite does: it must be a regular file once links are
+// followed (opening a FIFO would block for ever, a device could be anything), readable,
+// and begin with an SQLite header that agrees with the file's size. Sets `wal` when the
+// header marks the file as kept in write-ahead-log mode.
+//
+// The file is opened non-blocking and without becoming a terminal, and closed again at
+// once. Closing drops every POSIX lock this process holds on the file, which is harmless
+// here: the data control holds no other connection to it while it opens.
+Failure inspect(const DataFile& file, bool& wal) {
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(file.path);
+    if (::stat(path.constData(), &info) != 0) {
+        return errno == EACCES ? reason::unreadable() : reason::notFound();
+    }
+    if (!S_ISREG(info.st_mode)) return reason::notAFile(kindOf(info.st_mode));
+
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES ? reason::unreadable() : reason::readError();
+    std::array<unsigned char, 100> header{};
+    ssize_t got = -1;
+    // Checked again on what was opened, in case the name was swapped in between.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        got = ::pread(fd, header.data(), header.size(), 0);
+    }
+    ::close(fd);
+    if (!S_ISREG(info.st_mode)) return reason::notAFile(kindOf(info.st_mode));
+    if (got < 0) return reason::readError();
+    if (got == 0) return reason::empty();
+
+    static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero
+    if (got < static_cast<ssize_t>(sizeof kMagic) ||
+        std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
+        return reason::notADatabase();
+    }
+    if (got < static_cast<ssize_t>(header.size())) return reason::damaged();
+
+    // Page size at 16 (1 stands for 65536): a power of two from 512 on.
+    std::uint32_t pageSize = bigEndian(&header[16], 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return reason::damaged();
+    // The size in pages at 28 counts only while the change counter at 24 equals the
+    // one at 92; a file shorter than that has lost its end.
+    const std::uint32_t pages = bigEndian(&header[28], 4);
+    if (pages != 0 && bigEndian(&header[24], 4) == bigEndian(&header[92], 4) &&
+        static_cast<std::uint64_t>(info.st_size) < std::uint64_t{pages} * pageSize) {
+        return reason::damaged();
+    }
+    // The write and read format versions at 18 and 19: 2 is write-ahead-log mode; a
+    // file that needs a later reader says so at 19. The schema format at 44 is 1 to 4,
+    // or 0 while the file holds no schema.
+    if (header[19] > 2 || bigEndian(&header[44], 4) > 4) return reason::unknownFormat();
+    wal = header[18] == 2 || header[19] == 2;
+    return {};
+}
 
 QString quoteIdentifier(const QString& name) {
     QString quoted = name;
@@ -62,52 +251,66 @@ class Connection {
     QString name_;
 };
 
-// A step of opening: nothing when it worked, else the reason for the user.
-using Failure = std::optional<QString>;
-
-// Finds the file by its bare name in the data directory.
-Failure findFile(const QDir& dataDir, const QString& name, QString& path) {
-    path = findCaseInsensitive(dataDir, name);
-    if (path.isEmpty()) return QStringLiteral("файл не найден в папке программы.");
-    if (!QFileInfo(path).isReadable()) return QStringLiteral("файл недоступен для чтения.");
-    return {};
-}
-
-// Checks that the database has the table, with every field asked for.
-Failure checkTable(const QSqlDatabase& db, const QString& table, const QStringList& fields) {
-    QSqlQuery tables(db);
-    const bool read =
-        tables.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                      "AND name = ? COLLATE NOCASE")) &&
-        (tables.addBindValue(table), tables.exec());
-    if (!read) return QStringLiteral("файл повреждён или не является базой данных.");
-    if (!tables.next()) return QStringLiteral("в базе нет таблицы «%1».").arg(table);
-
-    QSqlQuery info(db);
-    QStringList columns;
-    if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)))) {
-        while (info.next()) columns << info.value(1).toString().toLower();
-    }
-    for (const QString& field : fields) {
-        if (!columns.contains(field.toLower())) {
-            return QStringLiteral("в таблице «%1» нет поля «%2».").arg(table, field);
-        }
-    }
-    return {};
-}
-
 class SqliteCursor : public RecordCursor {
   public:
-    // Opens the file read-only: it is never created, written or given a journal.
-    Failure connect(const QString& path) {
+    explicit SqliteCursor(DataFile file) : file_(std::move(file)) {}
+
+    // Opens the file so that SQLite can neither create nor change any file.
+    //
+    // A file in rollback-journal mode is opened read-only (mode=ro) with locking as
+    // usual: a writer that holds the file shows as SQLITE_BUSY, and a hot journal beside
+    // it as SQLITE_READONLY, since a read-only connection may not roll it back; SQLite
+    // writes no journal for a reader.
+    //
+    // A file in write-ahead-log mode would get -wal and -shm files beside it from any
+    // reader that locks, so it is opened immutable=1, without locks or a log. That reads
+    // the file alone, which is the whole database only while no -wal file with content
+    // lies beside it; one that does means a program has the file open or did not finish
+    // with it, and the file is refused. Reading goes on without locks, so a program that
+    // starts writing the file later shows as damage on a move, never as a wait.
+    //
+    // The busy timeout is short: a lock held for a commit is waited out, one held for
+    // longer is reported at once instead of freezing the window.
+    Failure connect(bool wal) {
+        if (wal && QFileInfo(file_.sidecar("-wal")).size() > 0) {
+            return reason::unfinishedWal(file_.sidecarName("-wal"));
+        }
+        QUrl uri = QUrl::fromLocalFile(file_.path);
+        uri.setQuery(wal ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
         QSqlDatabase db = connection_.database();
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            return QStringLiteral("файл не открывается (%1).").arg(db.lastError().text());
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=50"));
+        if (!db.open()) return reasonOf(db.lastError(), file_);
         return {};
     }
-    QSqlDatabase database() const { return connection_.database(); }
+
+    // Checks that the database has the table, with every field asked for.
+    Failure checkTable(const QString& table, const QStringList& fields) {
+        const QSqlDatabase db = connection_.database();
+        QSqlQuery tables(db);
+        const bool read =
+            tables.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                          "AND name = ? COLLATE NOCASE")) &&
+            (tables.addBindValue(table), tables.exec());
+        if (!read) return reasonOf(tables.lastError(), file_);
+        if (!tables.next()) {
+            if (tables.lastError().isValid()) return reasonOf(tables.lastError(), file_);
+            return reason::noTable(table);
+        }
+
+        QSqlQuery info(db);
+        QStringList columns;
+        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)))) {
+            return reasonOf(info.lastError(), file_);
+        }
+        while (info.next()) columns << info.value(1).toString().toLower();
+        if (info.lastError().isValid()) return reasonOf(info.lastError(), file_);
+        for (const QString& field : fields) {
+            if (!columns.contains(field.toLower())) return reason::noField(table, field);
+        }
+        return {};
+    }
 
     // Prepares the queries of the four moves, in rowid order.
     Failure prepare(const QString& table, const QStringList& fields) {
@@ -121,45 +324,60 @@ class SqliteCursor : public RecordCursor {
             query->setForwardOnly(true);
             return query->prepare(select + rest);
         };
-        const bool ok =
-            prepare(first_, QStringLiteral("ORDER BY rowid LIMIT 1")) &&
-            prepare(last_, QStringLiteral("ORDER BY rowid DESC LIMIT 1")) &&
-            prepare(next_, QStringLiteral("WHERE rowid > ? ORDER BY rowid LIMIT 1")) &&
-            prepare(previous_, QStringLiteral("WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"));
         fieldCount_ = static_cast<int>(fields.size());
-        if (!ok) {
-            return QStringLiteral("таблицу «%1» нельзя прочитать по порядку записей (%2).")
-                .arg(table, first_->lastError().text());
+        for (auto [query, rest] :
+             {std::pair{&first_, "ORDER BY rowid LIMIT 1"},
+              std::pair{&last_, "ORDER BY rowid DESC LIMIT 1"},
+              std::pair{&next_, "WHERE rowid > ? ORDER BY rowid LIMIT 1"},
+              std::pair{&previous_, "WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"}}) {
+            if (prepare(*query, QLatin1String(rest))) continue;
+            const QSqlError error = (*query)->lastError();
+            // A table without rowids fails as SQLITE_ERROR; an engine failure has its own.
+            const int code = error.nativeErrorCode().toInt() & 0xff;
+            return code == 1 ? reason::noRecordOrder(table) : reasonOf(error, file_);
         }
         return {};
     }
 
     // Makes the first record current; a damaged file shows here at the latest.
     Failure start() {
-        if (!fetch(*first_) && first_->lastError().isValid()) {
-            return QStringLiteral("файл повреждён (%1).").arg(first_->lastError().text());
-        }
-        return {};
+        fetch(*first_);
+        if (moveError_.isEmpty()) return {};
+        return reasonText_;
     }
 
     bool moveFirst() override { return fetch(*first_); }
     bool moveLast() override { return fetch(*last_); }
     bool moveNext() override {
-        if (!rowid_) return false;
+        if (!rowid_) return clear();
         next_->bindValue(0, *rowid_);
         return fetch(*next_);
     }
     bool movePrevious() override {
-        if (!rowid_) return false;
+        if (!rowid_) return clear();
         previous_->bindValue(0, *rowid_);
         return fetch(*previous_);
     }
     std::vector<std::string> values() const override { return values_; }
+    std::string moveError() const override { return moveError_.toStdString(); }
 
   private:
-    // Runs a query for one record; on a record makes it current.
+    bool clear() {
+        moveError_.clear();
+        return false;
+    }
+
+    // Runs a query for one record; on a record makes it current. A failure leaves the
+    // current record as it was and gives its reason.
     bool fetch(QSqlQuery& query) {
-        if (!query.exec() || !query.next()) {
+        moveError_.clear();
+        const bool found = query.exec() && query.next();
+        if (!found) {
+            if (query.lastError().isValid()) {
+                reasonText_ = reasonOf(query.lastError(), file_);
+                moveError_ = QStringLiteral("Не удаётся прочитать запись базы данных «%1»: %2")
+                                 .arg(file_.shownName, reasonText_);
+            }
             query.finish();
             return false;
         }
@@ -174,12 +392,15 @@ class SqliteCursor : public RecordCursor {
         return moved;
     }
 
-    // First, so that it goes only after the queries that use it.
+    DataFile file_;
+    // Before the queries, so that it goes only after the queries that use it.
     Connection connection_;
     std::optional<QSqlQuery> first_, last_, next_, previous_;
     int fieldCount_ = 0;
     std::optional<qint64> rowid_;
     std::vector<std::string> values_;
+    QString moveError_;   // the whole message of the last move's failure
+    QString reasonText_;  // its reason alone
 };
 
 }  // namespace
@@ -196,11 +417,13 @@ OpenResult SqliteDatabase::open(const std::string& fileName, const std::string& 
                                       .toStdString());
     };
 
-    QString path;
-    if (Failure f = findFile(dataDir_, name, path)) return fail(*f);
-    auto cursor = std::make_unique<SqliteCursor>();
-    if (Failure f = cursor->connect(path)) return fail(*f);
-    if (Failure f = checkTable(cursor->database(), tableName, fieldNames)) return fail(*f);
+    DataFile file{locate(dataDir_, name), name};
+    if (file.path.isEmpty()) return fail(reason::notFound());
+    bool wal = false;
+    if (Failure f = inspect(file, wal)) return fail(*f);
+    auto cursor = std::make_unique<SqliteCursor>(file);
+    if (Failure f = cursor->connect(wal)) return fail(*f);
+    if (Failure f = cursor->checkTable(tableName, fieldNames)) return fail(*f);
     if (Failure f = cursor->prepare(tableName, fieldNames)) return fail(*f);
     if (Failure f = cursor->start()) return fail(*f);
     return OpenResult::opened(std::move(cursor));

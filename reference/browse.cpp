@@ -47,8 +47,8 @@ void MainForm::refreshData(DataControl& data) {
     browser_.refresh(data);
 }
 
-void MainForm::userDataMove(DataControl& /*data*/, DataMove move) {
-    browser_.move(move);
+void MainForm::userDataMove(DataControl& data, DataMove move) {
+    browser_.move(data, move);
 }
 
 }  // namespace normodoc

@@ -1,7 +1,5 @@
 #include "reference/record_browser.h"
 
-#include <string>
-
 namespace normodoc {
 
 void RecordBrowser::refresh(const DataControl& data) {
@@ -11,14 +9,16 @@ void RecordBrowser::refresh(const DataControl& data) {
     OpenResult result = database_.open(std::string(data.layout().database),
                                        std::string(data.layout().recordSource), fields);
     records_ = result.takeCursor();
-    if (records_ == nullptr && !failureReported_) {
-        failureReported_ = true;
-        const std::string& caption = data.caption();
-        const auto start = caption.find_first_not_of(' ');
-        messages_.show(result.error(), start == std::string::npos ? caption : caption.substr(start),
-                       MessageIcon::Warning);
-    }
+    if (records_ == nullptr) report(data, result.error());
     showCurrent();
+}
+
+void RecordBrowser::report(const DataControl& data, const std::string& failure) {
+    if (!reported_.insert(failure).second) return;
+    const std::string& caption = data.caption();
+    const auto start = caption.find_first_not_of(' ');
+    messages_.show(failure, start == std::string::npos ? caption : caption.substr(start),
+                   MessageIcon::Warning);
 }
 
 void RecordBrowser::showCurrent() {
@@ -29,7 +29,7 @@ void RecordBrowser::showCurrent() {
     }
 }
 
-void RecordBrowser::move(DataMove move) {
+void RecordBrowser::move(const DataControl& data, DataMove move) {
     if (records_ == nullptr) return;
     bool moved = false;
     switch (move) {
@@ -46,7 +46,11 @@ void RecordBrowser::move(DataMove move) {
             moved = records_->moveLast();
             break;
     }
-    if (moved) showCurrent();
+    if (moved) {
+        showCurrent();
+    } else if (const std::string failure = records_->moveError(); !failure.empty()) {
+        report(data, failure);
+    }
 }
 
 }  // namespace normodoc

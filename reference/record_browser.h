@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/services.h"
@@ -21,22 +23,25 @@ class RecordBrowser {
     void bind(Label& label) { labels_.push_back(&label); }
 
     // Opens the data control's table again, its first record current, and shows it.
-    // A table that does not open leaves the labels empty; the first such failure is
-    // reported in a message box, later ones without a word.
+    // A table that does not open leaves the labels empty.
     void refresh(const DataControl& data);
 
     // Moves to another record and shows it; a move that goes nowhere, or one while
-    // no table is open, changes nothing.
-    void move(DataMove move);
+    // no table is open, changes nothing. A move that fails to read keeps the record on
+    // display.
+    void move(const DataControl& data, DataMove move);
 
   private:
     void showCurrent();
+    // Shows a failure in the data control's message box the first time it occurs;
+    // the same failure again passes without a word.
+    void report(const DataControl& data, const std::string& failure);
 
     Database& database_;
     MessageBox& messages_;
     std::vector<Label*> labels_;
     std::unique_ptr<RecordCursor> records_;  // while the table is open
-    bool failureReported_ = false;
+    std::set<std::string> reported_;
 };
 
 }  // namespace normodoc

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages for building ("program"), for building and testing
-# ("test") or for building the fuzzer ("fuzz") are installed: installs what is missing
+# ("test") or for fuzzing ("fuzz", tools/fuzz.sh) are installed: installs what is missing
 # when run as root, and otherwise prints the one command that installs it.
 set -euo pipefail
 

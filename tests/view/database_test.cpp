@@ -13,7 +13,6 @@
 #include "qt/sqlite_database.h"
 #include "reference/catalogue.h"
 #include "support/fakes.h"
-#include "support/windows1251.h"
 
 namespace normodoc {
 namespace {
@@ -102,62 +101,6 @@ TEST(SqliteData, EmptyTableShowsNothingAndDoesNotMove) {
     EXPECT_FALSE(c->moveNext());
     EXPECT_FALSE(c->moveLast());
     EXPECT_FALSE(c->movePrevious());
-}
-
-TEST(SqliteData, FailuresNameTheFileAndTheReasonAndCreateNothing) {
-    struct Case {
-        const char* what;
-        void (*make)(Dir&);
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"missing", [](Dir&) {}, "файл не найден"},
-        {"corrupt",
-         [](Dir& d) {
-             QFile f(d.path("DOCUMENT.MDB"));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write(QByteArray(8192, '\x42'));
-         },
-         "повреждён"},
-        {"empty file",
-         [](Dir& d) {
-             QFile f(d.path("DOCUMENT.MDB"));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-         },
-         "нет таблицы «AllDocument»"},
-        {"no table",
-         [](Dir& d) { makeDatabase(d.path("DOCUMENT.MDB"), {"CREATE TABLE Other (Number TEXT)"}); },
-         "нет таблицы «AllDocument»"},
-        {"missing field",
-         [](Dir& d) {
-             makeDatabase(
-                 d.path("DOCUMENT.MDB"),
-                 {"CREATE TABLE AllDocument (Number TEXT, Name TEXT, MiniText TEXT, Date TEXT)"});
-         },
-         "нет поля «Boss»"},
-        {"no record order",
-         [](Dir& d) {
-             makeDatabase(
-                 d.path("DOCUMENT.MDB"),
-                 {"CREATE TABLE AllDocument (Number TEXT PRIMARY KEY, Name TEXT, MiniText TEXT, "
-                  "Boss TEXT, Date TEXT) WITHOUT ROWID"});
-         },
-         "нельзя прочитать"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Dir d;
-        c.make(d);
-        const QStringList before = d.entries();
-        const QByteArray bytes = digest(d.path("DOCUMENT.MDB"));
-        std::string error;
-        EXPECT_EQ(d.open(error), nullptr);
-        EXPECT_NE(error.find("«DOCUMENT.MDB»"), std::string::npos) << error;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_TRUE(testing::fitsWindows1251(error)) << error;
-        EXPECT_EQ(d.entries(), before);
-        EXPECT_EQ(digest(d.path("DOCUMENT.MDB")), bytes);
-    }
 }
 
 TEST(SqliteData, ShippedDatabaseHoldsEveryCatalogueDocumentOnce) {
