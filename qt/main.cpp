@@ -13,7 +13,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("normodoc"));
-    // Only Option11 ends the program; closing the help viewer does not.
+    // The exit option and closing the main window end the program (MainView);
+    // closing the help viewer does not.
     QApplication::setQuitOnLastWindowClosed(false);
     normodoc::applyApplicationLook(app);
 

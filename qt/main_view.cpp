@@ -1,6 +1,7 @@
 #include "qt/main_view.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -164,30 +165,30 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             // the toolkit's own toggling would let the two drift apart.
             list->setSelectionMode(layout.multi ? QAbstractItemView::NoSelection
                                                 : QAbstractItemView::SingleSelection);
-            // A line wider than the list wraps instead of being cut off; the list
-            // then scrolls.
+            // An answer line wider than the list wraps, so that no answer is hidden;
+            // the list then scrolls. A listing line is one row, cut at the list's
+            // edge, with its whole text in its tooltip.
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setWordWrap(true);
+            list->setWordWrap(layout.multi);
+            list->setTextElideMode(Qt::ElideNone);
             list->setResizeMode(QListView::Adjust);
-            list->setItemDelegate(new ListLineDelegate(list));
+            list->setItemDelegate(new ListLineDelegate(list, layout.multi));
             list->setFrameStyle(QFrame::Box | QFrame::Plain);
             list->setLineWidth(1);
             widget = list;
             break;
         }
         case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(parent);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
+            auto* combo = new TopicBox(parent);
             combo->setMaxVisibleItems(9);
             widget = combo;
             break;
         }
         case ControlKind::OptionButton:
-            widget = new QRadioButton(parent);
+            widget = new OptionWidget(parent);
             break;
         case ControlKind::CommandButton:
-            widget = new QPushButton(parent);
+            widget = new CommandWidget(parent);
             break;
         case ControlKind::PictureBox:
             widget = new PictureWidget(parent, QImage(QStringLiteral(":/images/background.bmp")));
@@ -209,12 +210,16 @@ void MainView::connectInput(Control& control, QWidget* widget) {
         case ControlKind::OptionButton: {
             auto* button = static_cast<QRadioButton*>(widget);
             auto& option = static_cast<OptionButton&>(control);
+            // The button does not uncheck itself or its group: the model decides.
             connect(button, &QRadioButton::clicked, this, [this, &option, button] {
                 if (syncing_) return;
                 form_.userSelect(option);
                 SyncGuard guard(syncing_);
                 button->setChecked(option.value());
             });
+            static_cast<OptionWidget*>(widget)->onArrow = [this, &option](int step) {
+                if (!syncing_) arrowInGroup(option, step);
+            };
             break;
         }
         case ControlKind::CommandButton: {
@@ -226,16 +231,16 @@ void MainView::connectInput(Control& control, QWidget* widget) {
             break;
         }
         case ControlKind::ComboBox: {
-            auto* combo = static_cast<QComboBox*>(widget);
+            auto* combo = static_cast<TopicBox*>(widget);
             auto& box = static_cast<ComboBox&>(control);
             // Only typing counts: choosing a line also changes the edit text.
             connect(combo->lineEdit(), &QLineEdit::textEdited, this,
                     [this, &box](const QString& text) {
                         if (!syncing_) form_.userEdit(box, text.toStdString());
                     });
-            connect(combo, &QComboBox::activated, this, [this, &box](int index) {
+            combo->onChoose = [this, &box](int index) {
                 if (!syncing_) form_.userChoose(box, index);
-            });
+            };
             break;
         }
         case ControlKind::TextBox:
@@ -315,6 +320,33 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
         return true;  // the model has decided the highlight
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MainView::arrowInGroup(OptionButton& from, int step) {
+    // The group's buttons from top to bottom. The arrows stop at either end rather
+    // than go round: Up on the first menu line must not reach the exit option.
+    std::vector<OptionButton*> group;
+    for (Control* sibling : from.parent()->children()) {
+        if (sibling->kind() == ControlKind::OptionButton && sibling->visible()) {
+            group.push_back(static_cast<OptionButton*>(sibling));
+        }
+    }
+    std::stable_sort(group.begin(), group.end(), [](const OptionButton* a, const OptionButton* b) {
+        return a->top() < b->top();
+    });
+    const auto at = std::find(group.begin(), group.end(), &from);
+    if (at == group.end()) return;
+    const std::ptrdiff_t next = (at - group.begin()) + step;
+    if (next < 0 || next >= static_cast<std::ptrdiff_t>(group.size())) return;
+    // As a keyboard move of the focus: the button it lands on becomes selected.
+    form_.setFocus(*group[static_cast<std::size_t>(next)]);
+}
+
+void MainView::closeEvent(QCloseEvent* event) {
+    // Closing the window by any means (window manager, taskbar, Alt+F4) ends the
+    // program as the exit option does; the window stays until the loop ends.
+    event->ignore();
+    form_.Option11_Click();
 }
 
 void MainView::showEvent(QShowEvent* event) {
@@ -415,8 +447,11 @@ void MainView::applyItems(Control& control, QWidget* widget) {
     if (control.kind() == ControlKind::ListBox) {
         auto* list = static_cast<QListWidget*>(widget);
         list->clear();
+        const bool wraps = list->wordWrap();
         for (const std::string& line : static_cast<ListBox&>(control).items()) {
-            list->addItem(toQString(line));
+            auto* item = new QListWidgetItem(toQString(line), list);
+            // A line that may be cut shows its whole text on hovering.
+            if (!wraps) item->setToolTip(item->text());
         }
     } else if (control.kind() == ControlKind::ComboBox) {
         auto* combo = static_cast<QComboBox*>(widget);

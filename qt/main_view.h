@@ -30,6 +30,7 @@ class MainView : public QWidget, public ControlObserver {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     QWidget* createWidget(Control& control, QWidget* parent);
@@ -42,6 +43,9 @@ class MainView : public QWidget, public ControlObserver {
     void applyStacking();
     void applyTabOrder();
     void onFocusChanged(QWidget* now);
+    // An arrow key on an option button: the focus and the selection move `step`
+    // buttons on within its group.
+    void arrowInGroup(OptionButton& from, int step);
 
     MainForm& form_;
     std::unordered_map<const Control*, QWidget*> widgets_;

@@ -1,10 +1,15 @@
 #include "qt/widgets.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QShortcut>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <algorithm>
 
 namespace normodoc {
@@ -60,7 +65,7 @@ void FrameWidget::setCaption(const QString& caption) {
 void FrameWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm(font());
-    const int y = fm.height() / 2;
+    const int y = caption_.isEmpty() ? 0 : fm.height() / 2;
     const int w = width(), h = height();
     p.setPen(kShadow);
     p.drawRect(0, y, w - 2, h - y - 2);
@@ -169,13 +174,38 @@ QIcon navigatorIcon(NavigatorWidget::Move move) {
 
 }  // namespace
 
+QKeySequence NavigatorWidget::shortcut(Move move) {
+    switch (move) {
+        case First:
+            return QKeySequence(Qt::CTRL | Qt::Key_Home);
+        case Previous:
+            return QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+        case Next:
+            return QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+        case Last:
+            break;
+    }
+    return QKeySequence(Qt::CTRL | Qt::Key_End);
+}
+
 NavigatorWidget::NavigatorWidget(QWidget* parent, const QString& name) : QWidget(parent) {
     setAutoFillBackground(true);
     static const char* const names[] = {"First", "Previous", "Next", "Last"};
+    static const char* const titles[] = {"Первая запись", "Предыдущая запись", "Следующая запись",
+                                         "Последняя запись"};
     for (int m = First; m <= Last; ++m) {
         auto* b = new QPushButton(this);
         b->setObjectName(name + QLatin1String(names[m]));
+        const QString title = QString::fromUtf8(titles[m]);
+        b->setAccessibleName(title);
+        b->setToolTip(title + QStringLiteral(" (") +
+                      shortcut(static_cast<Move>(m)).toString(QKeySequence::NativeText) +
+                      QLatin1Char(')'));
         b->setFocusPolicy(Qt::NoFocus);
+        // A shortcut of a hidden widget is not active.
+        auto* key = new QShortcut(shortcut(static_cast<Move>(m)), this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, b, [b] { b->click(); });
         b->setIcon(navigatorIcon(static_cast<Move>(m)));
         b->setIconSize(QSize(11, 9));
         buttons_[m] = b;
@@ -207,12 +237,18 @@ void NavigatorWidget::paintEvent(QPaintEvent*) {
     p.drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
 }
 
+QStringList ListLineDelegate::rows(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    if (!wrap_) return {text};
+    return wrapText(text, QFontMetrics(option.font), textWidth(option));
+}
+
 QSize ListLineDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     const QFontMetrics fm(option.font);
-    const int width = textWidth(option);
-    const auto lines = wrapText(index.data().toString(), fm, width).size();
-    return {width + 2 * kMargin,
+    const auto lines = rows(option, index).size();
+    return {textWidth(option) + 2 * kMargin,
             static_cast<int>(std::max<qsizetype>(lines, 1)) * fm.lineSpacing()};
 }
 
@@ -225,8 +261,9 @@ void ListLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     const QFontMetrics fm(option.font);
+    painter->setClipRect(option.rect, Qt::IntersectClip);
     int y = option.rect.top();
-    for (const QString& line : wrapText(index.data().toString(), fm, textWidth(option))) {
+    for (const QString& line : rows(option, index)) {
         painter->drawText(option.rect.left() + kMargin, y + fm.ascent(), line);
         y += fm.lineSpacing();
     }
@@ -251,6 +288,79 @@ void ListWidget::focusInEvent(QFocusEvent* event) {
     if (selectionMode() == SingleSelection && selectedItems().isEmpty()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+}
+
+OptionWidget::OptionWidget(QWidget* parent) : QRadioButton(parent) {
+    setAutoExclusive(false);
+}
+
+void OptionWidget::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            if (onArrow) onArrow(-1);
+            return;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            if (onArrow) onArrow(+1);
+            return;
+        default:
+            QRadioButton::keyPressEvent(event);
+    }
+}
+
+void CommandWidget::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TopicBox::TopicBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    // Return would otherwise look the typed text up among the lines and choose it.
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, [this](int index) { activatedLine(index); });
+}
+
+bool TopicBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TopicBox::hidePopup() {
+    // A line picked in the drop-down list closes it first and is then activated.
+    choosing_ = true;
+    QComboBox::hidePopup();
+    QTimer::singleShot(0, this, [this] { choosing_ = false; });
+}
+
+void TopicBox::keyPressEvent(QKeyEvent* event) {
+    // The box hands keys on to its edit field, past the filter above.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    choosing_ = true;
+    QComboBox::keyPressEvent(event);
+    choosing_ = false;
+}
+
+void TopicBox::wheelEvent(QWheelEvent* event) {
+    choosing_ = true;
+    QComboBox::wheelEvent(event);
+    choosing_ = false;
+}
+
+void TopicBox::activatedLine(int index) {
+    // Leaving the box activates a line whose text was typed in: not a choice.
+    if (!choosing_) return;
+    choosing_ = false;
+    if (onChoose) onChoose(index);
 }
 
 }  // namespace normodoc
