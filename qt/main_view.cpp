@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qt/accessibility.h"
 #include "qt/conversions.h"
 #include "qt/input_codes.h"
 #include "qt/look.h"
@@ -83,6 +84,7 @@ QPalette controlPalette(const ControlLayout& layout, const QPalette& base) {
 
 MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     initResources();
+    installAccessibility();
     SyncGuard guard(syncing_);
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -107,6 +109,7 @@ MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(for
     }
     applyStacking();
     applyTabOrder();
+    nameAfterLabels();
     windowMoved();
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -259,6 +262,14 @@ void MainView::connectInput(Control& control, QWidget* widget) {
             auto& box = static_cast<ListBox&>(control);
             if (box.multiSelect()) {
                 list->viewport()->installEventFilter(this);
+                static_cast<ListWidget*>(list)->onAccessiblePress = [this, &box, list](int row) {
+                    if (syncing_ || row < 0 || row >= list->count()) return;
+                    const QPoint at = list->visualItemRect(list->item(row)).center();
+                    list->setFocus(Qt::OtherFocusReason);
+                    form_.userMouseDown(box, row, kLeftButton, 0,
+                                        static_cast<float>(at.x() * kTwipsPerPixel),
+                                        static_cast<float>(at.y() * kTwipsPerPixel));
+                };
             } else {
                 // Delivered after the list has finished its own handling of the
                 // press or key, since the handler may empty the list.
@@ -407,12 +418,23 @@ void MainView::focusMoved(Control* focus) {
 void MainView::applyText(Control& control, QWidget* widget) {
     const QString text = toQString(control.text());
     switch (control.kind()) {
-        case ControlKind::Frame:
-            static_cast<FrameWidget*>(widget)->setCaption(text);
+        case ControlKind::Frame: {
+            auto* frame = static_cast<FrameWidget*>(widget);
+            const QString before = frame->caption();
+            frame->setCaption(text);
+            announceTextChange(frame, before, text);
             break;
-        case ControlKind::Label:
-            static_cast<LabelWidget*>(widget)->setText(text);
+        }
+        case ControlKind::Label: {
+            auto* label = static_cast<LabelWidget*>(widget);
+            const QString before = label->text();
+            label->setText(text);
+            announceTextChange(label, before, text);
+            for (const auto& [named, by] : labelledBy_) {
+                if (by == &control) widgetFor(*named)->setAccessibleName(text.trimmed());
+            }
             break;
+        }
         case ControlKind::TextBox:
             if (auto* line = qobject_cast<QLineEdit*>(widget)) {
                 if (line->text() != text) line->setText(text);
@@ -494,6 +516,19 @@ void MainView::applySelection(Control& control, QWidget* widget) {
         }
         default:
             break;
+    }
+}
+
+void MainView::nameAfterLabels() {
+    // The answer list after its heading, the listing after the label that carries
+    // the listing's heading, the question after its heading, the attribute box after
+    // the option that brings it up.
+    labelledBy_ = {{&form_.VarOtvet, &form_.Label2},
+                   {&form_.ListDoc, &form_.TitleNameLab},
+                   {&form_.Vopros, &form_.Label3},
+                   {&form_.InputText, &form_.Option14}};
+    for (const auto& [named, by] : labelledBy_) {
+        widgetFor(*named)->setAccessibleName(toQString(by->text()).trimmed());
     }
 }
 

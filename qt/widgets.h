@@ -116,6 +116,8 @@ class ListLineDelegate : public QStyledItemDelegate {
 class ListWidget : public QListWidget {
   public:
     using QListWidget::QListWidget;
+    // Set for a list whose lines assistive technology may press, as with the mouse.
+    std::function<void(int row)> onAccessiblePress;
 
   protected:
     void focusInEvent(QFocusEvent* event) override;
