@@ -200,11 +200,11 @@ TEST(Navigator, ButtonsAreNamedAndAnswerToKeysWhileShown) {
         const char* object;
         const char* name;
         QKeySequence keys;
-        const char* record;  // the record number shown after the key
+        const char* record;  // the record number shown after the key (the test table)
     };
     const Button buttons[] = {
         {"Data1Last", "Последняя запись", QKeySequence(Qt::CTRL | Qt::Key_End), "Т-21"},
-        {"Data1Previous", "Предыдущая запись", QKeySequence(Qt::CTRL | Qt::Key_PageUp), nullptr},
+        {"Data1Previous", "Предыдущая запись", QKeySequence(Qt::CTRL | Qt::Key_PageUp), "ЦТ/209"},
         {"Data1First", "Первая запись", QKeySequence(Qt::CTRL | Qt::Key_Home), "ЦД/206"},
         {"Data1Next", "Следующая запись", QKeySequence(Qt::CTRL | Qt::Key_PageDown), "ЦТ/209"},
     };
@@ -221,7 +221,7 @@ TEST(Navigator, ButtonsAreNamedAndAnswerToKeysWhileShown) {
         EXPECT_TRUE(button->toolTip().startsWith(QString(b.name)));
         EXPECT_TRUE(button->toolTip().contains(b.keys.toString(QKeySequence::NativeText)));
         QTest::keySequence(QApplication::focusWidget(), b.keys);
-        if (b.record != nullptr) EXPECT_EQ(f.NumLab.caption(), b.record);
+        EXPECT_EQ(f.NumLab.caption(), b.record);
     }
     // Hidden in search mode: the keys move nothing.
     v.click("Option14");
