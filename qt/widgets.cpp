@@ -11,6 +11,7 @@
 #include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace normodoc {
 
@@ -51,6 +52,49 @@ namespace {
 constexpr QColor kShadow(128, 128, 128);
 constexpr QColor kLight(255, 255, 255);
 
+// Borders drawn in whole device pixels, so that they stay crisp and even at any
+// scale: a line one pixel wide at the design scale is max(1, floor(scale)) device
+// pixels wide, and an edge at a logical coordinate lies on the device pixel edge
+// the toolkit rounds it to when it clips the widget (the coordinate within the
+// window, scaled and rounded), so that a border at the widget's edge is neither
+// clipped nor covered by a child.
+class PixelGrid {
+  public:
+    PixelGrid(QPainter& p, const QWidget& widget)
+        : p_(p),
+          scale_(widget.devicePixelRatioF()),
+          origin_(widget.mapTo(widget.window(), QPoint(0, 0))) {
+        thickness_ = std::max(1, static_cast<int>(std::floor(scale_ + 1e-6)));
+    }
+
+    int thickness() const { return thickness_; }
+    // The device pixel edge, within the window, of a logical x or y of the widget.
+    int x(double logical) const { return qRound((origin_.x() + logical) * scale_); }
+    int y(double logical) const { return qRound((origin_.y() + logical) * scale_); }
+    // Fills the device pixels [x0, x1) x [y0, y1) of the window.
+    void fill(int x0, int y0, int x1, int y1, const QColor& colour) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const QPointF topLeft(x0 / scale_ - origin_.x(), y0 / scale_ - origin_.y());
+        const QPointF bottomRight(x1 / scale_ - origin_.x(), y1 / scale_ - origin_.y());
+        p_.fillRect(QRectF(topLeft, bottomRight), colour);
+    }
+    // A one-line outline along the inside of the logical rectangle.
+    void outline(const QRectF& r, const QColor& colour) {
+        const int t = thickness_;
+        const int l = x(r.left()), top = y(r.top()), rt = x(r.right()), b = y(r.bottom());
+        fill(l, top, rt, top + t, colour);
+        fill(l, b - t, rt, b, colour);
+        fill(l, top + t, l + t, b - t, colour);
+        fill(rt - t, top + t, rt, b - t, colour);
+    }
+
+  private:
+    QPainter& p_;
+    double scale_;
+    QPoint origin_;
+    int thickness_ = 1;
+};
+
 }  // namespace
 
 FrameWidget::FrameWidget(QWidget* parent) : QWidget(parent) {
@@ -66,14 +110,21 @@ void FrameWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm(font());
     const int y = caption_.isEmpty() ? 0 : fm.height() / 2;
-    const int w = width(), h = height();
-    p.setPen(kShadow);
-    p.drawRect(0, y, w - 2, h - y - 2);
-    p.setPen(kLight);
-    p.drawLine(1, y + 1, w - 3, y + 1);
-    p.drawLine(1, y + 1, 1, h - 3);
-    p.drawLine(0, h - 1, w - 1, h - 1);
-    p.drawLine(w - 1, y, w - 1, h - 1);
+    {
+        // Etched: a shadow outline one line in from the right and bottom, a light
+        // one one line in from the left and top.
+        PixelGrid g(p, *this);
+        const int t = g.thickness();
+        const int l = g.x(0), top = g.y(y), r = g.x(width()), b = g.y(height());
+        g.fill(l, top, r - t, top + t, kShadow);
+        g.fill(l, top, l + t, b - t, kShadow);
+        g.fill(r - 2 * t, top, r - t, b - t, kShadow);
+        g.fill(l, b - 2 * t, r - t, b - t, kShadow);
+        g.fill(l + t, top + t, r - 2 * t, top + 2 * t, kLight);
+        g.fill(l + t, top + t, l + 2 * t, b - 2 * t, kLight);
+        g.fill(l, b - t, r, b, kLight);
+        g.fill(r - t, top, r, b, kLight);
+    }
     if (!caption_.isEmpty()) {
         const int x = 8;
         const int textWidth = fm.horizontalAdvance(caption_);
@@ -103,10 +154,7 @@ QStringList LabelWidget::lines() const {
 
 void LabelWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (border_) {
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (border_) PixelGrid(p, *this).outline(rect(), Qt::black);
     const QRect area = textRect();
     p.setClipRect(area);
     p.setPen(palette().color(QPalette::WindowText));
@@ -139,8 +187,7 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     p.setClipRect(inside);
     p.drawImage(inside.topLeft(), image_);
     p.setClipping(false);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PixelGrid(p, *this).outline(rect(), Qt::black);
 }
 
 namespace {
@@ -230,8 +277,7 @@ void NavigatorWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int bw = height();
     const QRect area(2 * bw, 0, width() - 4 * bw, height());
-    p.setPen(Qt::black);
-    p.drawRect(area.adjusted(0, 0, -1, -1));
+    PixelGrid(p, *this).outline(area, Qt::black);
     p.setPen(palette().color(QPalette::WindowText));
     p.setClipRect(area.adjusted(1, 1, -1, -1));
     p.drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
@@ -281,6 +327,25 @@ int ListLineDelegate::textWidth(const QStyleOptionViewItem& option) {
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : option.rect.width();
     return std::max(width - 2 * kMargin, 1);
+}
+
+bool ListWidget::event(QEvent* event) {
+    const bool handled = QListWidget::event(event);
+    if (event->type() == QEvent::Paint) {
+        // The frame is one line at the design scale: the ring of device pixels
+        // between the outer edge and the inside, cleared, then the line along the
+        // outer edge.
+        QPainter p(this);
+        PixelGrid g(p, *this);
+        const int w = width(), h = height();
+        const QColor back = palette().color(QPalette::Window);
+        g.fill(g.x(0), g.y(0), g.x(w), g.y(1), back);
+        g.fill(g.x(0), g.y(h - 1), g.x(w), g.y(h), back);
+        g.fill(g.x(0), g.y(0), g.x(1), g.y(h), back);
+        g.fill(g.x(w - 1), g.y(0), g.x(w), g.y(h), back);
+        g.outline(rect(), Qt::black);
+    }
+    return handled;
 }
 
 void ListWidget::focusInEvent(QFocusEvent* event) {

@@ -111,8 +111,9 @@ class ListLineDelegate : public QStyledItemDelegate {
     bool wrap_;
 };
 
-// A list whose first arrow key, with no line selected yet, selects the first line
-// (the toolkit would make the first line current on focus and move past it).
+// A list with a single-line border whose first arrow key, with no line selected yet,
+// selects the first line (the toolkit would make the first line current on focus
+// and move past it).
 class ListWidget : public QListWidget {
   public:
     using QListWidget::QListWidget;
@@ -120,6 +121,8 @@ class ListWidget : public QListWidget {
     std::function<void(int row)> onAccessiblePress;
 
   protected:
+    // Draws the list's single-line border in whole device pixels over the toolkit's.
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 };
 

@@ -200,7 +200,9 @@ TEST(View, FrameBorderRunsAlongTheTopWithoutACaption) {
         const bool captioned = !dynamic_cast<FrameWidget*>(frame)->caption().isEmpty();
         const int top = captioned ? QFontMetrics(frame->font()).height() / 2 : 0;
         EXPECT_EQ(image.pixelColor(x, top), border);
-        if (captioned) EXPECT_EQ(image.pixelColor(x, 0), grey);
+        if (captioned) {
+            EXPECT_EQ(image.pixelColor(x, 0), grey);
+        }
     }
 }
 
