@@ -123,6 +123,15 @@ inside() {
 }
 inside question 'Результаты проверки' | grep -qP '^ *label\t1\t1$' || fail "the question counter is not read as 1"
 [ "$(grep -cP '^ *list item\t \d\. ' "$shots/question.atspi.txt")" = 5 ] || fail "the five answer lines are not read"
+# A screen reader's press on the second answer line ticks it as a click does.
+/usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --press ' 2. ' >"$work/press.txt" 2>&1 || { cat "$work/press.txt"; fail "could not press an answer line"; }
+settle
+shot pressed
+[ "$(pixel pressed 300 257)" = "0,0,128" ] || fail "the pressed answer line is not ticked"
+/usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --press ' 2. ' >"$work/press.txt" 2>&1 || { cat "$work/press.txt"; fail "could not press an answer line"; }
+settle
+shot pressed_again
+[ "$(pixel pressed_again 300 257)" = "192,192,192" ] || fail "the answer line pressed again is still ticked"
 xdotool click 1
 settle
 xdotool key --delay 150 Return Return Return Return Return
@@ -140,6 +149,10 @@ shot browse
 [ "$(pixel browse 300 40)" = "192,192,192" ] || fail "search panel not shown"
 # The first record is on display: text inside its number label.
 has_text browse 170x15+367+168 || fail "no record on display in browse mode"
+tree browse
+for button in 'Первая запись' 'Предыдущая запись' 'Следующая запись' 'Последняя запись'; do
+    has_object browse 'push button' "$button" '' || fail "no navigator button named $button"
+done
 
 # Search mode: an approver's listing, then an attribute that finds nothing.
 xdotool mousemove "$((wx + 303))" "$((wy + 409))" click 1
