@@ -19,7 +19,8 @@ int main(int argc, char* argv[]) {
     // Ties the window to the installed desktop entry (its icon and name in the task
     // list); the X window class stays "normodoc", the entry's StartupWMClass.
     QGuiApplication::setDesktopFileName(QStringLiteral("ru.normodoc.Normodoc"));
-    // Only Option11 ends the program; closing the help viewer does not.
+    // The exit option and closing the main window end the program (MainView);
+    // closing the help viewer does not.
     QApplication::setQuitOnLastWindowClosed(false);
     normodoc::applyApplicationLook(app);
     // Qt's own texts (context menus, the print dialog) in Russian, where installed.

@@ -1,6 +1,7 @@
 #include "qt/main_view.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qt/accessibility.h"
 #include "qt/conversions.h"
 #include "qt/input_codes.h"
 #include "qt/look.h"
@@ -82,6 +84,7 @@ QPalette controlPalette(const ControlLayout& layout, const QPalette& base) {
 
 MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
     initResources();
+    installAccessibility();
     SyncGuard guard(syncing_);
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -106,6 +109,7 @@ MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(for
     }
     applyStacking();
     applyTabOrder();
+    nameAfterLabels();
     windowMoved();
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -170,30 +174,30 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             // the toolkit's own toggling would let the two drift apart.
             list->setSelectionMode(layout.multi ? QAbstractItemView::NoSelection
                                                 : QAbstractItemView::SingleSelection);
-            // A line wider than the list wraps instead of being cut off; the list
-            // then scrolls.
+            // An answer line wider than the list wraps, so that no answer is hidden;
+            // the list then scrolls. A listing line is one row, cut at the list's
+            // edge, with its whole text in its tooltip.
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setWordWrap(true);
+            list->setWordWrap(layout.multi);
+            list->setTextElideMode(Qt::ElideNone);
             list->setResizeMode(QListView::Adjust);
-            list->setItemDelegate(new ListLineDelegate(list));
+            list->setItemDelegate(new ListLineDelegate(list, layout.multi));
             list->setFrameStyle(QFrame::Box | QFrame::Plain);
             list->setLineWidth(1);
             widget = list;
             break;
         }
         case ControlKind::ComboBox: {
-            auto* combo = new QComboBox(parent);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
+            auto* combo = new TopicBox(parent);
             combo->setMaxVisibleItems(9);
             widget = combo;
             break;
         }
         case ControlKind::OptionButton:
-            widget = new QRadioButton(parent);
+            widget = new OptionWidget(parent);
             break;
         case ControlKind::CommandButton:
-            widget = new QPushButton(parent);
+            widget = new CommandWidget(parent);
             break;
         case ControlKind::PictureBox:
             widget = new PictureWidget(parent, QImage(QStringLiteral(":/images/background.bmp")));
@@ -215,12 +219,16 @@ void MainView::connectInput(Control& control, QWidget* widget) {
         case ControlKind::OptionButton: {
             auto* button = static_cast<QRadioButton*>(widget);
             auto& option = static_cast<OptionButton&>(control);
+            // The button does not uncheck itself or its group: the model decides.
             connect(button, &QRadioButton::clicked, this, [this, &option, button] {
                 if (syncing_) return;
                 form_.userSelect(option);
                 SyncGuard guard(syncing_);
                 button->setChecked(option.value());
             });
+            static_cast<OptionWidget*>(widget)->onArrow = [this, &option](int step) {
+                if (!syncing_) arrowInGroup(option, step);
+            };
             break;
         }
         case ControlKind::CommandButton: {
@@ -232,16 +240,16 @@ void MainView::connectInput(Control& control, QWidget* widget) {
             break;
         }
         case ControlKind::ComboBox: {
-            auto* combo = static_cast<QComboBox*>(widget);
+            auto* combo = static_cast<TopicBox*>(widget);
             auto& box = static_cast<ComboBox&>(control);
             // Only typing counts: choosing a line also changes the edit text.
             connect(combo->lineEdit(), &QLineEdit::textEdited, this,
                     [this, &box](const QString& text) {
                         if (!syncing_) form_.userEdit(box, text.toStdString());
                     });
-            connect(combo, &QComboBox::activated, this, [this, &box](int index) {
+            combo->onChoose = [this, &box](int index) {
                 if (!syncing_) form_.userChoose(box, index);
-            });
+            };
             break;
         }
         case ControlKind::TextBox:
@@ -260,6 +268,14 @@ void MainView::connectInput(Control& control, QWidget* widget) {
             auto& box = static_cast<ListBox&>(control);
             if (box.multiSelect()) {
                 list->viewport()->installEventFilter(this);
+                static_cast<ListWidget*>(list)->onAccessiblePress = [this, &box, list](int row) {
+                    if (syncing_ || row < 0 || row >= list->count()) return;
+                    const QPoint at = list->visualItemRect(list->item(row)).center();
+                    list->setFocus(Qt::OtherFocusReason);
+                    form_.userMouseDown(box, row, kLeftButton, 0,
+                                        static_cast<float>(at.x() * kTwipsPerPixel),
+                                        static_cast<float>(at.y() * kTwipsPerPixel));
+                };
             } else {
                 // Delivered after the list has finished its own handling of the
                 // press or key, since the handler may empty the list.
@@ -323,6 +339,33 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void MainView::arrowInGroup(OptionButton& from, int step) {
+    // The group's buttons from top to bottom. The arrows stop at either end rather
+    // than go round: Up on the first menu line must not reach the exit option.
+    std::vector<OptionButton*> group;
+    for (Control* sibling : from.parent()->children()) {
+        if (sibling->kind() == ControlKind::OptionButton && sibling->visible()) {
+            group.push_back(static_cast<OptionButton*>(sibling));
+        }
+    }
+    std::stable_sort(group.begin(), group.end(), [](const OptionButton* a, const OptionButton* b) {
+        return a->top() < b->top();
+    });
+    const auto at = std::find(group.begin(), group.end(), &from);
+    if (at == group.end()) return;
+    const std::ptrdiff_t next = (at - group.begin()) + step;
+    if (next < 0 || next >= static_cast<std::ptrdiff_t>(group.size())) return;
+    // As a keyboard move of the focus: the button it lands on becomes selected.
+    form_.setFocus(*group[static_cast<std::size_t>(next)]);
+}
+
+void MainView::closeEvent(QCloseEvent* event) {
+    // Closing the window by any means (window manager, taskbar, Alt+F4) ends the
+    // program as the exit option does; the window stays until the loop ends.
+    event->ignore();
+    form_.Option11_Click();
+}
+
 void MainView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (Control* focus = form_.focus()) focusMoved(focus);
@@ -381,12 +424,23 @@ void MainView::focusMoved(Control* focus) {
 void MainView::applyText(Control& control, QWidget* widget) {
     const QString text = toQString(control.text());
     switch (control.kind()) {
-        case ControlKind::Frame:
-            static_cast<FrameWidget*>(widget)->setCaption(text);
+        case ControlKind::Frame: {
+            auto* frame = static_cast<FrameWidget*>(widget);
+            const QString before = frame->caption();
+            frame->setCaption(text);
+            announceTextChange(frame, before, text);
             break;
-        case ControlKind::Label:
-            static_cast<LabelWidget*>(widget)->setText(text);
+        }
+        case ControlKind::Label: {
+            auto* label = static_cast<LabelWidget*>(widget);
+            const QString before = label->text();
+            label->setText(text);
+            announceTextChange(label, before, text);
+            for (const auto& [named, by] : labelledBy_) {
+                if (by == &control) widgetFor(*named)->setAccessibleName(text.trimmed());
+            }
             break;
+        }
         case ControlKind::TextBox:
             if (auto* line = qobject_cast<QLineEdit*>(widget)) {
                 if (line->text() != text) line->setText(text);
@@ -421,8 +475,11 @@ void MainView::applyItems(Control& control, QWidget* widget) {
     if (control.kind() == ControlKind::ListBox) {
         auto* list = static_cast<QListWidget*>(widget);
         list->clear();
+        const bool wraps = list->wordWrap();
         for (const std::string& line : static_cast<ListBox&>(control).items()) {
-            list->addItem(toQString(line));
+            auto* item = new QListWidgetItem(toQString(line), list);
+            // A line that may be cut shows its whole text on hovering.
+            if (!wraps) item->setToolTip(item->text());
         }
     } else if (control.kind() == ControlKind::ComboBox) {
         auto* combo = static_cast<QComboBox*>(widget);
@@ -465,6 +522,19 @@ void MainView::applySelection(Control& control, QWidget* widget) {
         }
         default:
             break;
+    }
+}
+
+void MainView::nameAfterLabels() {
+    // The answer list after its heading, the listing after the label that carries
+    // the listing's heading, the question after its heading, the attribute box after
+    // the option that brings it up.
+    labelledBy_ = {{&form_.VarOtvet, &form_.Label2},
+                   {&form_.ListDoc, &form_.TitleNameLab},
+                   {&form_.Vopros, &form_.Label3},
+                   {&form_.InputText, &form_.Option14}};
+    for (const auto& [named, by] : labelledBy_) {
+        widgetFor(*named)->setAccessibleName(toQString(by->text()).trimmed());
     }
 }
 

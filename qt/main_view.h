@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "window/main_window.h"
 
@@ -30,6 +32,7 @@ class MainView : public QWidget, public ControlObserver {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     QWidget* createWidget(Control& control, QWidget* parent);
@@ -41,11 +44,19 @@ class MainView : public QWidget, public ControlObserver {
     void applySelection(Control& control, QWidget* widget);
     void applyStacking();
     void applyTabOrder();
+    // Gives controls without a caption of their own the accessible name of the label
+    // or heading beside them.
+    void nameAfterLabels();
     void onFocusChanged(QWidget* now);
+    // An arrow key on an option button: the focus and the selection move `step`
+    // buttons on within its group.
+    void arrowInGroup(OptionButton& from, int step);
 
     MainForm& form_;
     std::unordered_map<const Control*, QWidget*> widgets_;
     QHash<const QWidget*, Control*> controls_;
+    // Control named, control whose caption names it.
+    std::vector<std::pair<const Control*, const Control*>> labelledBy_;
     // True while the view writes model state into widgets: the widgets' own
     // signals are not user input then.
     bool syncing_ = false;

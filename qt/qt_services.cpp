@@ -14,9 +14,20 @@
 
 namespace normodoc {
 
+QMessageBox::Icon QtMessageBox::toQIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Stop:
+            return QMessageBox::Critical;
+        case MessageIcon::Information:
+            break;
+    }
+    return QMessageBox::Information;
+}
+
 void QtMessageBox::show(const std::string& text, const std::string& title, MessageIcon icon) {
-    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Information,
-                    toQString(title), toQString(text), QMessageBox::Ok,
+    QMessageBox box(toQIcon(icon), toQString(title), toQString(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.exec();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QMessageBox>
 
 #include "platform/services.h"
 
@@ -11,6 +12,7 @@ namespace normodoc {
 class QtMessageBox : public MessageBox {
   public:
     void show(const std::string& text, const std::string& title, MessageIcon icon) override;
+    static QMessageBox::Icon toQIcon(MessageIcon icon);
 };
 
 class QtScreen : public Screen {

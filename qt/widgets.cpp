@@ -1,12 +1,18 @@
 #include "qt/widgets.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QShortcut>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace normodoc {
 
@@ -85,6 +91,49 @@ namespace {
 constexpr QColor kShadow(128, 128, 128);
 constexpr QColor kLight(255, 255, 255);
 
+// Borders drawn in whole device pixels, so that they stay crisp and even at any
+// scale: a line one pixel wide at the design scale is max(1, floor(scale)) device
+// pixels wide, and an edge at a logical coordinate lies on the device pixel edge
+// the toolkit rounds it to when it clips the widget (the coordinate within the
+// window, scaled and rounded), so that a border at the widget's edge is neither
+// clipped nor covered by a child.
+class PixelGrid {
+  public:
+    PixelGrid(QPainter& p, const QWidget& widget)
+        : p_(p),
+          scale_(widget.devicePixelRatioF()),
+          origin_(widget.mapTo(widget.window(), QPoint(0, 0))) {
+        thickness_ = std::max(1, static_cast<int>(std::floor(scale_ + 1e-6)));
+    }
+
+    int thickness() const { return thickness_; }
+    // The device pixel edge, within the window, of a logical x or y of the widget.
+    int x(double logical) const { return qRound((origin_.x() + logical) * scale_); }
+    int y(double logical) const { return qRound((origin_.y() + logical) * scale_); }
+    // Fills the device pixels [x0, x1) x [y0, y1) of the window.
+    void fill(int x0, int y0, int x1, int y1, const QColor& colour) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const QPointF topLeft(x0 / scale_ - origin_.x(), y0 / scale_ - origin_.y());
+        const QPointF bottomRight(x1 / scale_ - origin_.x(), y1 / scale_ - origin_.y());
+        p_.fillRect(QRectF(topLeft, bottomRight), colour);
+    }
+    // A one-line outline along the inside of the logical rectangle.
+    void outline(const QRectF& r, const QColor& colour) {
+        const int t = thickness_;
+        const int l = x(r.left()), top = y(r.top()), rt = x(r.right()), b = y(r.bottom());
+        fill(l, top, rt, top + t, colour);
+        fill(l, b - t, rt, b, colour);
+        fill(l, top + t, l + t, b - t, colour);
+        fill(rt - t, top + t, rt, b - t, colour);
+    }
+
+  private:
+    QPainter& p_;
+    double scale_;
+    QPoint origin_;
+    int thickness_ = 1;
+};
+
 }  // namespace
 
 FrameWidget::FrameWidget(QWidget* parent) : QWidget(parent) {
@@ -99,15 +148,22 @@ void FrameWidget::setCaption(const QString& caption) {
 void FrameWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QFontMetrics fm(font());
-    const int y = fm.height() / 2;
-    const int w = width(), h = height();
-    p.setPen(kShadow);
-    p.drawRect(0, y, w - 2, h - y - 2);
-    p.setPen(kLight);
-    p.drawLine(1, y + 1, w - 3, y + 1);
-    p.drawLine(1, y + 1, 1, h - 3);
-    p.drawLine(0, h - 1, w - 1, h - 1);
-    p.drawLine(w - 1, y, w - 1, h - 1);
+    const int y = caption_.isEmpty() ? 0 : fm.height() / 2;
+    {
+        // Etched: a shadow outline one line in from the right and bottom, a light
+        // one one line in from the left and top.
+        PixelGrid g(p, *this);
+        const int t = g.thickness();
+        const int l = g.x(0), top = g.y(y), r = g.x(width()), b = g.y(height());
+        g.fill(l, top, r - t, top + t, kShadow);
+        g.fill(l, top, l + t, b - t, kShadow);
+        g.fill(r - 2 * t, top, r - t, b - t, kShadow);
+        g.fill(l, b - 2 * t, r - t, b - t, kShadow);
+        g.fill(l + t, top + t, r - 2 * t, top + 2 * t, kLight);
+        g.fill(l + t, top + t, l + 2 * t, b - 2 * t, kLight);
+        g.fill(l, b - t, r, b, kLight);
+        g.fill(r - t, top, r, b, kLight);
+    }
     if (!caption_.isEmpty()) {
         const int x = 8;
         const int textWidth = fm.horizontalAdvance(caption_);
@@ -165,10 +221,7 @@ QStringList LabelWidget::lines() const {
 
 void LabelWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (border_) {
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (border_) PixelGrid(p, *this).outline(rect(), Qt::black);
     const QRect area = textRect();
     p.setClipRect(area);
     p.setPen(palette().color(QPalette::WindowText));
@@ -216,8 +269,7 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform, image.devicePixelRatio() != ratio);
     p.drawImage(inside.topLeft(), image);
     p.setClipping(false);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    PixelGrid(p, *this).outline(rect(), Qt::black);
 }
 
 namespace {
@@ -251,13 +303,38 @@ QIcon navigatorIcon(NavigatorWidget::Move move) {
 
 }  // namespace
 
+QKeySequence NavigatorWidget::shortcut(Move move) {
+    switch (move) {
+        case First:
+            return QKeySequence(Qt::CTRL | Qt::Key_Home);
+        case Previous:
+            return QKeySequence(Qt::CTRL | Qt::Key_PageUp);
+        case Next:
+            return QKeySequence(Qt::CTRL | Qt::Key_PageDown);
+        case Last:
+            break;
+    }
+    return QKeySequence(Qt::CTRL | Qt::Key_End);
+}
+
 NavigatorWidget::NavigatorWidget(QWidget* parent, const QString& name) : QWidget(parent) {
     setAutoFillBackground(true);
     static const char* const names[] = {"First", "Previous", "Next", "Last"};
+    static const char* const titles[] = {"Первая запись", "Предыдущая запись", "Следующая запись",
+                                         "Последняя запись"};
     for (int m = First; m <= Last; ++m) {
         auto* b = new QPushButton(this);
         b->setObjectName(name + QLatin1String(names[m]));
+        const QString title = QString::fromUtf8(titles[m]);
+        b->setAccessibleName(title);
+        b->setToolTip(title + QStringLiteral(" (") +
+                      shortcut(static_cast<Move>(m)).toString(QKeySequence::NativeText) +
+                      QLatin1Char(')'));
         b->setFocusPolicy(Qt::NoFocus);
+        // A shortcut of a hidden widget is not active.
+        auto* key = new QShortcut(shortcut(static_cast<Move>(m)), this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, b, [b] { b->click(); });
         b->setIcon(navigatorIcon(static_cast<Move>(m)));
         b->setIconSize(QSize(11, 9));
         buttons_[m] = b;
@@ -282,19 +359,24 @@ void NavigatorWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int bw = height();
     const QRect area(2 * bw, 0, width() - 4 * bw, height());
-    p.setPen(Qt::black);
-    p.drawRect(area.adjusted(0, 0, -1, -1));
+    PixelGrid(p, *this).outline(area, Qt::black);
     p.setPen(palette().color(QPalette::WindowText));
     p.setClipRect(area.adjusted(1, 1, -1, -1));
     p.drawText(area.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, caption_);
 }
 
+QStringList ListLineDelegate::rows(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    if (!wrap_) return {text};
+    return wrapText(text, QFontMetrics(option.font), textWidth(option));
+}
+
 QSize ListLineDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
     const QFontMetrics fm(option.font);
-    const int width = textWidth(option);
-    const auto lines = wrapText(index.data().toString(), fm, width).size();
-    return {width + 2 * kMargin,
+    const auto lines = rows(option, index).size();
+    return {textWidth(option) + 2 * kMargin,
             static_cast<int>(std::max<qsizetype>(lines, 1)) * fm.lineSpacing()};
 }
 
@@ -307,8 +389,9 @@ void ListLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     const QFontMetrics fm(option.font);
+    painter->setClipRect(option.rect, Qt::IntersectClip);
     int y = option.rect.top();
-    for (const QString& line : wrapText(index.data().toString(), fm, textWidth(option))) {
+    for (const QString& line : rows(option, index)) {
         painter->drawText(option.rect.left() + kMargin, y + fm.ascent(), line);
         y += fm.lineSpacing();
     }
@@ -328,11 +411,103 @@ int ListLineDelegate::textWidth(const QStyleOptionViewItem& option) {
     return std::max(width - 2 * kMargin, 1);
 }
 
+bool ListWidget::event(QEvent* event) {
+    const bool handled = QListWidget::event(event);
+    if (event->type() == QEvent::Paint) {
+        // The frame is one line at the design scale: the ring of device pixels
+        // between the outer edge and the inside, cleared, then the line along the
+        // outer edge.
+        QPainter p(this);
+        PixelGrid g(p, *this);
+        const int w = width(), h = height();
+        const QColor back = palette().color(QPalette::Window);
+        g.fill(g.x(0), g.y(0), g.x(w), g.y(1), back);
+        g.fill(g.x(0), g.y(h - 1), g.x(w), g.y(h), back);
+        g.fill(g.x(0), g.y(0), g.x(1), g.y(h), back);
+        g.fill(g.x(w - 1), g.y(0), g.x(w), g.y(h), back);
+        g.outline(rect(), Qt::black);
+    }
+    return handled;
+}
+
 void ListWidget::focusInEvent(QFocusEvent* event) {
     QListWidget::focusInEvent(event);
     if (selectionMode() == SingleSelection && selectedItems().isEmpty()) {
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+}
+
+OptionWidget::OptionWidget(QWidget* parent) : QRadioButton(parent) {
+    setAutoExclusive(false);
+}
+
+void OptionWidget::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+            if (onArrow) onArrow(-1);
+            return;
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+            if (onArrow) onArrow(+1);
+            return;
+        default:
+            QRadioButton::keyPressEvent(event);
+    }
+}
+
+void CommandWidget::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TopicBox::TopicBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    // Return would otherwise look the typed text up among the lines and choose it.
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, [this](int index) { activatedLine(index); });
+}
+
+bool TopicBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TopicBox::hidePopup() {
+    // A line picked in the drop-down list closes it first and is then activated.
+    choosing_ = true;
+    QComboBox::hidePopup();
+    QTimer::singleShot(0, this, [this] { choosing_ = false; });
+}
+
+void TopicBox::keyPressEvent(QKeyEvent* event) {
+    // The box hands keys on to its edit field, past the filter above.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
+    choosing_ = true;
+    QComboBox::keyPressEvent(event);
+    choosing_ = false;
+}
+
+void TopicBox::wheelEvent(QWheelEvent* event) {
+    choosing_ = true;
+    QComboBox::wheelEvent(event);
+    choosing_ = false;
+}
+
+void TopicBox::activatedLine(int index) {
+    // Leaving the box activates a line whose text was typed in: not a choice.
+    if (!choosing_) return;
+    choosing_ = false;
+    if (onChoose) onChoose(index);
 }
 
 }  // namespace normodoc

@@ -2,13 +2,16 @@
 // frames, wrapping labels, the picture box, the record navigator and list lines.
 #pragma once
 
+#include <QComboBox>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <functional>
 
 namespace normodoc {
 
@@ -20,7 +23,8 @@ QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width
                      int maxLines = -1);
 
 // A rectangle with an etched border and, if it has one, the caption set into its
-// top edge. Children are placed relative to the outer rectangle.
+// top edge; without a caption the border runs along the top edge itself. Children
+// are placed relative to the outer rectangle.
 class FrameWidget : public QWidget {
   public:
     explicit FrameWidget(QWidget* parent);
@@ -82,11 +86,14 @@ class PictureWidget : public QWidget {
 };
 
 // The record navigator: first and previous buttons, the caption, next and last.
+// The buttons take no focus; while the navigator is visible its moves also answer
+// to shortcut keys anywhere in the window, given in the buttons' tooltips.
 class NavigatorWidget : public QWidget {
   public:
     enum Move { First, Previous, Next, Last };
     // The buttons are named `name` + "First", "Previous", "Next" and "Last".
     NavigatorWidget(QWidget* parent, const QString& name);
+    static QKeySequence shortcut(Move move);
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
     QPushButton* button(Move move) const { return buttons_[move]; }
@@ -100,11 +107,12 @@ class NavigatorWidget : public QWidget {
     QPushButton* buttons_[4];
 };
 
-// List lines one text line high (a wrapped line two or more), so that the five
-// answer lines and the listings fit the designed list heights.
+// List lines one text line high, so that the five answer lines and the listings fit
+// the designed list heights. A wrapping delegate gives an overlong line two or more
+// rows; otherwise the line is cut at the list's edge.
 class ListLineDelegate : public QStyledItemDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ListLineDelegate(QObject* parent, bool wrap) : QStyledItemDelegate(parent), wrap_(wrap) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -112,16 +120,65 @@ class ListLineDelegate : public QStyledItemDelegate {
   private:
     static constexpr int kMargin = 2;
     static int textWidth(const QStyleOptionViewItem& option);
+    QStringList rows(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool wrap_;
 };
 
-// A list whose first arrow key, with no line selected yet, selects the first line
-// (the toolkit would make the first line current on focus and move past it).
+// A list with a single-line border whose first arrow key, with no line selected yet,
+// selects the first line (the toolkit would make the first line current on focus
+// and move past it).
 class ListWidget : public QListWidget {
   public:
     using QListWidget::QListWidget;
+    // Set for a list whose lines assistive technology may press, as with the mouse.
+    std::function<void(int row)> onAccessiblePress;
 
   protected:
+    // Draws the list's single-line border in whole device pixels over the toolkit's.
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+};
+
+// An option button whose group the view keeps: the toolkit's own grouping would
+// make each group one Tab stop and let the arrow keys move only the focus. An arrow
+// key reports the step (-1 up or left, +1 down or right) to `onArrow`.
+class OptionWidget : public QRadioButton {
+  public:
+    explicit OptionWidget(QWidget* parent);
+    std::function<void(int step)> onArrow;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A push button that Enter presses as well as the space bar.
+class CommandWidget : public QPushButton {
+  public:
+    using QPushButton::QPushButton;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// An editable combo box in which only choosing a line counts: a line picked in the
+// drop-down list, or stepped to with the keys or the wheel on the closed box, is
+// reported to `onChoose`. Typing, Return and leaving the box choose nothing; typed
+// text is never matched against the lines nor added to them.
+class TopicBox : public QComboBox {
+  public:
+    explicit TopicBox(QWidget* parent);
+    std::function<void(int index)> onChoose;
+    void hidePopup() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+  private:
+    void activatedLine(int index);
+    // Set while one of the ways of choosing runs the toolkit's own handling.
+    bool choosing_ = false;
 };
 
 }  // namespace normodoc

@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
 # Starts the real program in an X server of its own, clicks through the section
-# menu like a user and saves a screenshot of each state into SHOTS_DIR.
+# menu like a user and saves a screenshot of each state into SHOTS_DIR. Reads the
+# window as a screen reader does, through AT-SPI on a session bus of its own, and
+# closes the window through a window manager as a user would.
 # Usage: run_e2e.sh NORMODOC SHOTS_DIR
 set -euo pipefail
 exe=$(realpath "$1")
 shots=$2
 mkdir -p "$shots"
+here=$(dirname "$(realpath "$0")")
 
 convert=/usr/bin/convert
 [ -x "$convert" ] || convert=convert
-for tool in Xvfb xdotool import "$convert"; do
+for tool in Xvfb xdotool import "$convert" dbus-run-session openbox wmctrl; do
     command -v "$tool" >/dev/null || { echo "end-to-end: $tool is missing"; exit 1; }
 done
+[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "end-to-end: at-spi2-core is missing"; exit 1; }
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "end-to-end: python3-pyatspi is missing"; exit 1; }
+
+# A session bus of our own, on which the accessibility bus is started on demand.
+if [ -z "${NORMODOC_E2E_SESSION:-}" ]; then
+    export NORMODOC_E2E_SESSION=1
+    exec dbus-run-session -- "$0" "$@"
+fi
 
 work=$(mktemp -d)
 app_pid=""
 xvfb_pid=""
+wm_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -33,17 +46,22 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
+# The program speaks to assistive technology whether or not a screen reader runs.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 "$exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 fail() { echo "end-to-end FAILED: $*"; cat "$work/app.log"; exit 1; }
 
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "the window did not appear"
+find_window() {
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the window did not appear"
+}
+find_window
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" = 632 ] && [ "$HEIGHT" = 453 ] || fail "window is ${WIDTH}x${HEIGHT}, not 632x453"
@@ -87,18 +105,54 @@ settle
 shot question
 # The ticked first line is highlighted in navy.
 [ "$(pixel question 300 245)" = "0,0,128" ] || fail "no question on display, or the tick not shown"
+# What a screen reader reads: the question under its heading, the first of five
+# questions counted, the answer lines under theirs.
+tree() { /usr/bin/python3 "$here/atspi_tree.py" normodoc 10 >"$shots/$1.atspi.txt" || fail "no accessibility tree"; }
+tree question
+# Lines are "role<TAB>name<TAB>text", indented by depth.
+has_object() { grep -qP "^ *$2\t$3\t$4\$" "$shots/$1.atspi.txt"; }
+has_object question frame 'Нормодок' '' || fail "the window is not a frame named Нормодок"
+has_object question text 'В О П Р О С :' '.+' || fail "no question for a screen reader"
+# The objects inside the first object named $2, one level or more down.
+inside() {
+    awk -F'\t' -v name="$2" '
+        { match($0, /^ */); depth = RLENGTH }
+        found && depth <= top { exit }
+        found { print }
+        !found && $2 == name { found = 1; top = depth }' "$shots/$1.atspi.txt"
+}
+inside question 'Результаты проверки' | grep -qP '^ *label\t1\t1$' || fail "the question counter is not read as 1"
+[ "$(grep -cP '^ *list item\t \d\. ' "$shots/question.atspi.txt")" = 5 ] || fail "the five answer lines are not read"
+# A screen reader's press on the second answer line ticks it as a click does.
+/usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --press ' 2. ' >"$work/press.txt" 2>&1 || { cat "$work/press.txt"; fail "could not press an answer line"; }
+settle
+shot pressed
+[ "$(pixel pressed 300 257)" = "0,0,128" ] || fail "the pressed answer line is not ticked"
+/usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --press ' 2. ' >"$work/press.txt" 2>&1 || { cat "$work/press.txt"; fail "could not press an answer line"; }
+settle
+shot pressed_again
+[ "$(pixel pressed_again 300 257)" = "192,192,192" ] || fail "the answer line pressed again is still ticked"
 xdotool click 1
 settle
 xdotool key --delay 150 Return Return Return Return Return
 settle
 shot run_ended
 [ "$(pixel run_ended 300 245)" = "192,192,192" ] || fail "the answer list is not empty at the end of the run"
+tree run_ended
+has_object run_ended label 'Работа завершена' 'Работа завершена' || fail "the end of the run is not read"
+has_object run_ended label 'Задано вопросов' 'Задано вопросов' || fail "the counters' headings are not read"
+inside run_ended 'Результаты проверки' | grep -qP '^ *label\t5\t5$' || fail "the question counter is not read as 5"
+has_object run_ended text 'В О П Р О С :' '.*' || fail "no question box for a screen reader"
 
 click_menu 164  # Ускоренный поиск документов
 shot browse
 [ "$(pixel browse 300 40)" = "192,192,192" ] || fail "search panel not shown"
 # The first record is on display: text inside its number label.
 has_text browse 170x15+367+168 || fail "no record on display in browse mode"
+tree browse
+for button in 'Первая запись' 'Предыдущая запись' 'Следующая запись' 'Последняя запись'; do
+    has_object browse 'push button' "$button" '' || fail "no navigator button named $button"
+done
 
 # Search mode: an approver's listing, then an attribute that finds nothing.
 xdotool mousemove "$((wx + 303))" "$((wy + 409))" click 1
@@ -152,4 +206,36 @@ for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the exit option"; fi
 wait "$app_pid" || fail "program exited with an error"
 app_pid=""
+
+# Under a window manager: its close request to the main window (from a taskbar,
+# or Alt+F4) ends the program, help viewer and all, with status 0.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+close_by() {
+    "$exe" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    find_window
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    wx=$X
+    wy=$Y
+    settle
+    click_menu 116  # the help viewer opens
+    [ "$(help_windows)" = 1 ] || fail "help viewer did not open"
+    case $1 in
+        wm-close) wmctrl -i -c "$window" ;;
+        alt-f4)
+            xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+            xdotool key alt+F4
+            ;;
+    esac
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on $1"; fi
+    wait "$app_pid" || fail "program exited with an error after $1"
+    app_pid=""
+    [ "$(help_windows)" = 0 ] || fail "the help viewer stayed after $1"
+}
+close_by wm-close
+close_by alt-f4
 echo "end-to-end passed; screenshots in $shots"

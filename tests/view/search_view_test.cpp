@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "qt/widgets.h"
@@ -14,17 +14,8 @@
 namespace normodoc {
 namespace {
 
+using testing::typeText;
 using testing::ViewHarness;
-
-// Types text as key presses (QTest only knows Latin keys).
-void typeText(QWidget* widget, const QString& text) {
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
-}
 
 // The search panel in search mode, reached through the menu.
 struct SearchView : ViewHarness {
@@ -71,6 +62,38 @@ TEST(SearchView, ArrowKeyInAListingActsLikeAClick) {
     QApplication::processEvents();
     ASSERT_EQ(v.h.help.requests.size(), 1u);
     EXPECT_EQ(v.h.help.requests[0].context, 140);
+}
+
+// A listing line is one row, cut at the list's edge, its whole text in its tooltip:
+// all lines of a 1200-twip and of a 400-twip listing are in view, without scrolling.
+TEST(SearchView, ListingLinesAreOneRowEach) {
+    struct Case {
+        const char* attribute;
+        int lines;
+    };
+    for (const Case c : {Case{"МИРОШКО", 6}, Case{"26 НОЯБРЯ 1994", 2}}) {
+        SCOPED_TRACE(c.attribute);
+        SearchView v;
+        auto* input = v.widget<QLineEdit>("InputText");
+        typeText(input, QString::fromUtf8(c.attribute));
+        QTest::keyClick(input, Qt::Key_Return);
+        auto* list = v.widget<QListWidget>("ListDoc");
+        ASSERT_EQ(list->count(), c.lines);
+        const QFontMetrics fm(list->font());
+        bool someLineIsCut = false;
+        for (int k = 0; k < list->count(); ++k) {
+            QListWidgetItem* item = list->item(k);
+            const QRect r = list->visualItemRect(item);
+            EXPECT_EQ(r.height(), fm.lineSpacing()) << k;
+            EXPECT_EQ(item->toolTip(), item->text()) << k;
+            // Drawn 2 pixels in from either side.
+            someLineIsCut |= fm.horizontalAdvance(item->text()) > r.width() - 4;
+            EXPECT_LE(r.bottom(), list->viewport()->height() - 1) << k;
+        }
+        EXPECT_TRUE(someLineIsCut);  // the longest line does not fit the width
+        QApplication::processEvents();
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST(SearchView, NavigatorButtonsMoveTheRecord) {

@@ -187,6 +187,25 @@ TEST(View, EveryCaptionFitsItsControl) {
     }
 }
 
+// The topmost row of a frame with a caption is background; without one it is the
+// border, which then runs along the frame's top edge.
+TEST(View, FrameBorderRunsAlongTheTopWithoutACaption) {
+    ViewHarness v;
+    const QColor border(128, 128, 128), grey(192, 192, 192);
+    for (const char* name : {"Firma", "Titul", "MenuDoc"}) {
+        SCOPED_TRACE(name);
+        QWidget* frame = v.widget(name);
+        const QImage image = frame->grab().toImage();
+        const int x = frame->width() - 20;  // right of any caption
+        const bool captioned = !dynamic_cast<FrameWidget*>(frame)->caption().isEmpty();
+        const int top = captioned ? QFontMetrics(frame->font()).height() / 2 : 0;
+        EXPECT_EQ(image.pixelColor(x, top), border);
+        if (captioned) {
+            EXPECT_EQ(image.pixelColor(x, 0), grey);
+        }
+    }
+}
+
 TEST(View, TitleWrapsIntoItsTwoDesignedLines) {
     ViewHarness v;
     auto* title = dynamic_cast<LabelWidget*>(v.widget("TitleLab"));

@@ -1,0 +1,19 @@
+// What assistive technology (screen readers, through AT-SPI) learns of the widgets
+// the program draws itself: labels expose their text, frames their caption as a
+// grouping's name, the program's windows their title, and the lines of the answer
+// list a press action.
+#pragma once
+
+class QString;
+class QWidget;
+
+namespace normodoc {
+
+// Installs the program's accessible interfaces. Safe to call more than once.
+void installAccessibility();
+
+// Tells assistive technology that the text of a label or the caption of a frame
+// has changed from `before` to `now`.
+void announceTextChange(QWidget* widget, const QString& before, const QString& now);
+
+}  // namespace normodoc

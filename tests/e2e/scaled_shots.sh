@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Screenshots of the real program at the scale factors 1, 1.5 and 2: the start
+# screen, a question on display, browse mode and a listing, into SHOTS_DIR as
+# <state>_x<scale>.png. Checks the window's size and a list border at each scale.
+# Usage: scaled_shots.sh NORMODOC SHOTS_DIR
+set -euo pipefail
+exe=$(realpath "$1")
+shots=$2
+mkdir -p "$shots"
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "scaled screenshots: $tool is missing"; exit 1; }
+done
+
+work=$(mktemp -d)
+app_pid=""
+xvfb_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 141 190); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail() { echo "scaled screenshots FAILED: $*"; cat "$work/app.log"; exit 1; }
+settle() { sleep 0.6; }
+
+for scale in 1 1.5 2; do
+    QT_SCALE_FACTOR=$scale "$exe" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the window did not appear at scale $scale"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    want_w=$(awk -v s="$scale" 'BEGIN { printf "%d", 632 * s + 0.5 }')
+    want_h=$(awk -v s="$scale" 'BEGIN { printf "%d", 453 * s + 0.5 }')
+    [ "$WIDTH" -ge $((want_w - 1)) ] && [ "$WIDTH" -le "$want_w" ] &&
+        [ "$HEIGHT" -ge $((want_h - 1)) ] && [ "$HEIGHT" -le "$want_h" ] ||
+        fail "window is ${WIDTH}x${HEIGHT} at scale $scale, not ${want_w}x${want_h}"
+    # A point of the window in its own (unscaled) pixels.
+    at() { awk -v s="$scale" -v x="$1" -v y="$2" -v wx="$X" -v wy="$Y" \
+        'BEGIN { printf "%d %d", wx + x * s, wy + y * s }'; }
+    shot() { import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$shots/$1_x$scale.png"; }
+    settle
+    shot start
+    xdotool mousemove $(at 24 414) click 1  # Изучение документов и проверка знаний
+    settle
+    xdotool mousemove $(at 480 72) click 1  # the topic box
+    settle
+    xdotool key --delay 80 Down Down Down Down Down Down
+    settle
+    xdotool mousemove $(at 330 245) click 1  # tick the first answer line
+    settle
+    shot question
+    xdotool mousemove $(at 24 396) click 1  # Ускоренный поиск документов
+    settle
+    shot browse
+    xdotool mousemove $(at 303 409) click 1  # search mode
+    settle
+    xdotool type --delay 60 'МИРОШКО'
+    xdotool key Return
+    settle
+    shot listing
+    # The listing's border, one line at the design scale, is floor(scale) device
+    # pixels wide on the left and at the bottom (the list lies at 279, 107 in the
+    # window, 347 x 80).
+    line=$(awk -v s="$scale" 'BEGIN { printf "%d", (s < 2 ? 1 : int(s)) }')
+    across() {  # black device pixels in a strip: x y width height, unscaled (0: one device pixel)
+        local geometry
+        geometry=$(awk -v s="$scale" -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
+            'BEGIN { printf "%dx%d+%d+%d", (w ? w * s + 0.5 : 1), (h ? h * s + 0.5 : 1), x * s + 0.5, y * s + 0.5 }')
+        convert "$shots/listing_x$scale.png" -crop "$geometry" txt:- | grep -c '#000000' || true
+    }
+    [ "$(across 277 147 4 0)" = "$line" ] || fail "the listing's left edge is not $line px at scale $scale"
+    [ "$(across 579 184 0 4)" = "$line" ] || fail "the listing's bottom edge is not $line px at scale $scale"
+    xdotool mousemove $(at 24 434) click 1  # Выход из программы
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end at scale $scale"; fi
+    wait "$app_pid" || fail "program exited with an error at scale $scale"
+    app_pid=""
+done
+echo "scaled screenshots in $shots"

@@ -1,0 +1,277 @@
+// What assistive technology reads from the window, through Qt's own accessibility
+// interfaces: every control's role and name in each state, labels that follow their
+// captions, the navigator's buttons and keys, pressing answer lines, the windows.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+#include <string>
+
+#include "core/catalogue_texts.h"
+#include "qt/conversions.h"
+#include "qt/help_viewer.h"
+#include "support/view_harness.h"
+
+namespace normodoc {
+namespace {
+
+using testing::ViewHarness;
+using R = QAccessible::Role;
+
+struct Expected {
+    R role;
+    const char* name;
+};
+using Expectations = std::map<std::string, Expected>;
+
+// clang-format off
+const Expectations kLeftColumn = {
+    {"Picture1", {R::Graphic, ""}},
+    {"Firma", {R::Grouping, ""}},
+    {"FirmaLab", {R::StaticText,
+                  "Учебно-справочная программа\nдля локомотивных бригад\nНормодок, редакция 1.0"}},
+    {"Titul", {R::Grouping, ""}},
+    {"TitulLab", {R::StaticText, "Нормодок"}},
+    {"MenuDoc", {R::Grouping, "Выбор раздела"}},
+    {"Option1", {R::RadioButton, "  Общие документы "}},
+    {"Option2", {R::RadioButton, "  Правила технической эксплуатации"}},
+    {"Option3", {R::RadioButton, "  Инструкция по движению поездов"}},
+    {"Option4", {R::RadioButton, "  Инструкция по сигнализации"}},
+    {"Option5", {R::RadioButton, "  Колесные пары"}},
+    {"Option6", {R::RadioButton, "  Автоматические тормоза"}},
+    {"Option7", {R::RadioButton, "  АЛСН и приборы безопасности"}},
+    {"Option8", {R::RadioButton, "  ЭПК и автостопы"}},
+    {"Option9", {R::RadioButton, "  Прочие документы"}},
+    {"Option10", {R::RadioButton, "  Ускоренный поиск документов"}},
+    {"Option12", {R::RadioButton, "  Изучение документов и проверка знаний"}},
+    {"Option11", {R::RadioButton, "  Выход из программы"}},
+};
+
+const Expectations kTestingPanel = {
+    {"CheckDoc", {R::Grouping, ""}},
+    {"Frame1", {R::Grouping, ""}},
+    {"Label1", {R::StaticText, "СИСТЕМА   ИЗУЧЕНИЯ   ДОКУМЕНТОВ    И КОНТРОЛЯ   ИХ   ЗНАНИЯ"}},
+    {"Frame4", {R::Grouping, ""}},
+    {"Option15", {R::RadioButton, "  Изучение документов"}},
+    {"Option16", {R::RadioButton, "  Контроль знаний"}},
+    {"Razdel", {R::ComboBox, "Выбор темы "}},
+    {"Label5", {R::StaticText, ""}},
+    {"Label3", {R::StaticText, "В О П Р О С :"}},
+    {"Vopros", {R::EditableText, "В О П Р О С :"}},
+    {"Label2", {R::StaticText, "ВОЗМОЖНЫЕ ВАРИАНТЫ ОТВЕТА :"}},
+    {"VarOtvet", {R::List, "ВОЗМОЖНЫЕ ВАРИАНТЫ ОТВЕТА :"}},
+    {"Frame2", {R::Grouping, "Результаты проверки"}},
+    {"Zagol1", {R::StaticText, "Задано вопросов"}},
+    {"ColVopros", {R::StaticText, ""}},
+    {"Zagol2", {R::StaticText, "Правильных ответов"}},
+    {"SumPrOtvet", {R::StaticText, ""}},
+    {"Label4", {R::StaticText, "Примечание:"}},
+    {"ResumeOll", {R::StaticText, ""}},
+    {"Frame3", {R::Grouping, "Методические указания"}},
+    {"MiniHelp", {R::StaticText, ""}},
+};
+
+const Expectations kSearchPanel = {
+    {"FindDoc", {R::Grouping, ""}},
+    {"Title", {R::Grouping, ""}},
+    {"TitleLab", {R::StaticText, "                               СИСТЕМА                               "
+                                 "УСКОРЕННОГО   ПОИСКА   ДОКУМЕНТОВ"}},
+    {"TitleTextLab", {R::StaticText, "Краткое содержание документа"}},
+    {"TextLab", {R::StaticText, "Движение."}},
+    {"Regine", {R::Grouping, "Режим поиска документов"}},
+    {"Option13", {R::RadioButton, "  Последовательный просмотр документов"}},
+    {"Option14", {R::RadioButton, "  Поиск документов по отдельным атрибутам"}},
+    {"Command1", {R::PushButton, "Вывод"}},
+};
+
+// The navigator row with the first record of the shipped table.
+const Expectations kBrowseRows = {
+    {"TitleNameLab", {R::StaticText, "Наименование документа"}},
+    {"NameLab", {R::StaticText, "Инструкция по движению поездов"}},
+    {"TitleNumLab", {R::StaticText, "Условный номер"}},
+    {"NumLab", {R::StaticText, "ЦД/206"}},
+    {"TitleDateLab", {R::StaticText, "Дата создания"}},
+    {"TitleShefLab", {R::StaticText, "Утвердил"}},
+    {"DateLab", {R::StaticText, "02.10.1993"}},
+    {"ShefLab", {R::StaticText, "Бердин Г.М."}},
+    {"Data1", {R::Grouping, "Просмотреть документы"}},
+};
+
+const std::string kInstructions(testing::kInstructionsText);
+const Expectations kSearchRows = {
+    {"TitleTextLab", {R::StaticText, "Методические указания"}},
+    {"TextLab", {R::StaticText, kInstructions.c_str()}},
+    {"InputText", {R::EditableText, "Поиск документов по отдельным атрибутам"}},
+};
+// clang-format on
+
+Expectations merged(std::initializer_list<const Expectations*> parts) {
+    Expectations all;
+    for (const Expectations* part : parts) {
+        for (const auto& [name, e] : *part) all.insert_or_assign(name, e);
+    }
+    return all;
+}
+
+QAccessibleInterface* accessible(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+struct StateCase {
+    const char* state;
+    Expectations expected;  // exactly the visible controls
+};
+
+class EveryControl : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(EveryControl, HasItsRoleAndName) {
+    const StateCase& c = GetParam();
+    ViewHarness v;
+    v.showActive();
+    const std::string state = c.state;
+    if (state == "testing") v.click("Option12");
+    if (state == "browse" || state == "search") v.click("Option10");
+    if (state == "search") v.click("Option14");
+    std::map<std::string, Expected> seen;
+    for (Control* control : v.h.form.controls()) {
+        QWidget* w = v.view.widgetFor(*control);
+        if (!w->isVisible()) continue;
+        const std::string name(control->name());
+        SCOPED_TRACE(name);
+        QAccessibleInterface* iface = accessible(w);
+        ASSERT_NE(iface, nullptr);
+        const auto it = c.expected.find(name);
+        if (it == c.expected.end()) {
+            ADD_FAILURE() << "visible but not expected";
+            continue;
+        }
+        EXPECT_EQ(iface->role(), it->second.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(it->second.name));
+        seen.insert({name, it->second});
+    }
+    EXPECT_EQ(seen.size(), c.expected.size());
+    QAccessibleInterface* window = accessible(&v.view);
+    EXPECT_EQ(window->role(), R::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QString("Нормодок"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EveryControl,
+    ::testing::Values(StateCase{"start", kLeftColumn},
+                      StateCase{"testing", merged({&kLeftColumn, &kTestingPanel})},
+                      StateCase{"browse", merged({&kLeftColumn, &kSearchPanel, &kBrowseRows})},
+                      StateCase{"search", merged({&kLeftColumn, &kSearchPanel, &kSearchRows})}),
+    [](const auto& info) { return std::string(info.param.state); });
+
+TEST(Labels, NameAndTextFollowTheCaption) {
+    ViewHarness v;
+    v.showActive();
+    v.click("Option12");
+    QWidget* label = v.widget("ResumeOll");
+    QAccessibleInterface* iface = accessible(label);
+    ASSERT_NE(iface->textInterface(), nullptr);
+    v.h.form.ResumeOll.setCaption("Работа завершена");
+    EXPECT_EQ(iface->text(QAccessible::Name), QString("Работа завершена"));
+    QAccessibleTextInterface* text = iface->textInterface();
+    EXPECT_EQ(text->characterCount(), 16);
+    EXPECT_EQ(text->text(0, 16), QString("Работа завершена"));
+    EXPECT_EQ(text->text(7, 100), QString("завершена"));
+
+    // The listing is named after the heading above it, which the listing sets.
+    v.click("Option10");
+    v.click("Option14");
+    testing::typeText(v.widget("InputText"), "ТЮРИН");
+    QTest::keyClick(v.widget("InputText"), Qt::Key_Return);
+    EXPECT_EQ(accessible(v.widget("ListDoc"))->text(QAccessible::Name),
+              QString("Тюрин Е.А. утвердил следующие документы:"));
+    QAccessibleInterface* line = accessible(v.widget("ListDoc"))->child(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(QAccessible::Name),
+              QString("2. Телегремма начальника Заречной ж. д. № ТБ-2/8."));
+}
+
+TEST(Navigator, ButtonsAreNamedAndAnswerToKeysWhileShown) {
+    struct Button {
+        const char* object;
+        const char* name;
+        QKeySequence keys;
+        const char* record;  // the record number shown after the key (the test table)
+    };
+    const Button buttons[] = {
+        {"Data1Last", "Последняя запись", QKeySequence(Qt::CTRL | Qt::Key_End), "Т-21"},
+        {"Data1Previous", "Предыдущая запись", QKeySequence(Qt::CTRL | Qt::Key_PageUp), "ЦТ/209"},
+        {"Data1First", "Первая запись", QKeySequence(Qt::CTRL | Qt::Key_Home), "ЦД/206"},
+        {"Data1Next", "Следующая запись", QKeySequence(Qt::CTRL | Qt::Key_PageDown), "ЦТ/209"},
+    };
+    ViewHarness v;
+    v.showActive();
+    v.click("Option10");
+    auto& f = v.h.form;
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.object);
+        auto* button = v.widget<QPushButton>(b.object);
+        QAccessibleInterface* iface = accessible(button);
+        EXPECT_EQ(iface->role(), R::PushButton);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString(b.name));
+        EXPECT_TRUE(button->toolTip().startsWith(QString(b.name)));
+        EXPECT_TRUE(button->toolTip().contains(b.keys.toString(QKeySequence::NativeText)));
+        QTest::keySequence(QApplication::focusWidget(), b.keys);
+        EXPECT_EQ(f.NumLab.caption(), b.record);
+    }
+    // Hidden in search mode: the keys move nothing.
+    v.click("Option14");
+    f.NumLab.setCaption("x");
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_End));
+    EXPECT_EQ(f.NumLab.caption(), "x");
+}
+
+TEST(AnswerLines, PressOrToggleActsAsAMousePress) {
+    ViewHarness v;
+    v.showActive();
+    v.click("Option12");
+    for (int i = 0; i < 6; ++i) QTest::keyClick(v.widget("Razdel"), Qt::Key_Down);
+    auto& f = v.h.form;
+    ASSERT_EQ(f.ColVopros.caption(), "1");
+    QAccessibleInterface* list = accessible(v.widget("VarOtvet"));
+    ASSERT_EQ(list->childCount(), 5);
+    QAccessibleInterface* second = list->child(1);
+    EXPECT_EQ(second->role(), R::ListItem);
+    EXPECT_EQ(second->text(QAccessible::Name), toQString(f.VarOtvet.items()[1]));
+    EXPECT_EQ(list->indexOfChild(second), 1);
+    QAccessibleActionInterface* actions = second->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(f.AnswerCode, 2000);
+    EXPECT_TRUE(second->state().selected);
+    list->child(4)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(f.AnswerCode, 2005);
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(f.AnswerCode, 5);
+    EXPECT_FALSE(second->state().selected);
+    // Lines of the next question are read afresh.
+    QTest::keyClick(v.widget("VarOtvet"), Qt::Key_Return);
+    ASSERT_EQ(f.ColVopros.caption(), "2");
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), toQString(f.VarOtvet.items()[1]));
+    EXPECT_EQ(f.AnswerCode, 0);
+}
+
+TEST(Windows, TheHelpViewerIsAWindowWithItsTitle) {
+    const QString data = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
+    QTemporaryDir dir;
+    QFile::copy(data + "/ALSN.hlp", dir.filePath("ALSN.hlp"));
+    ViewHarness v;  // installs the program's interfaces
+    QtHelpViewer viewer{QDir(dir.path())};
+    viewer.showTopic("ALSN.hlp", 10);
+    ASSERT_NE(viewer.window(), nullptr);
+    QAccessibleInterface* iface = accessible(viewer.window());
+    EXPECT_EQ(iface->role(), R::Window);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString("Справка — АЛСН и приборы безопасности"));
+}
+
+}  // namespace
+}  // namespace normodoc
