@@ -6,7 +6,8 @@ set -euo pipefail
 
 program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
          libqt6sql6-sqlite libqt6help6 fonts-liberation sqlite3)
-tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format git)
+tests=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format git
+       pkg-config libxcb1-dev libxcb-damage0-dev)
 
 case "${1:-program}" in
     program) wanted=("${program[@]}") ;;
