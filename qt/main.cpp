@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     normodoc::SqliteDatabase database(normodoc::programDataDir());
     normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
 
-    normodoc::MainView view(form);
+    normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
     form.Form_Load();
     view.show();
     view.activateWindow();

@@ -181,20 +181,44 @@ QPalette controlPalette(const ControlLayout& layout, const QPalette& base) {
 
 }  // namespace
 
-MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+MainView::MainView(MainForm& form, QWidget* parent, Creation creation)
+    : QWidget(parent), form_(form), pending_(creation == Creation::VisibleFirst) {
     initResources();
     SyncGuard guard(syncing_);
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(toQString(form.caption()));
-    setWindowIcon(QIcon(QStringLiteral(":/images/normodoc.ico")));
     setFixedSize(twipsToPixels(form.width()), twipsToPixels(form.height()));
     QPalette p = palette();
     p.setColor(QPalette::Window, toQColor(colours::grey));
     setPalette(p);
     setAutoFillBackground(true);
 
-    for (Control* control : form.controls()) {
+    if (!pending_) {
+        setWindowIcon(QIcon(QStringLiteral(":/images/normodoc.ico")));
+        createWidgets(false);
+    }
+    windowMoved();
+
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this, [this] { form_.userHelpKey(); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    form.setObserver(this);
+}
+
+void MainView::createWidgets(bool visibleOnly) {
+    SyncGuard guard(syncing_);
+    for (Control* control : form_.controls()) {
+        if (widgetFor(*control) != nullptr) continue;
+        if (visibleOnly) {
+            bool visible = true;
+            for (const Control* c = control; c != nullptr && visible; c = c->parent()) {
+                visible = c->visible();
+            }
+            if (!visible) continue;
+        }
         QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : this;
         if (auto* picture = dynamic_cast<PictureWidget*>(parentWidget)) {
             parentWidget = picture->clientArea();
@@ -207,14 +231,33 @@ MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(for
     }
     applyStacking();
     applyTabOrder();
-    windowMoved();
+}
 
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [this] { form_.userHelpKey(); });
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { onFocusChanged(now); });
-    form.setObserver(this);
+void MainView::finishCreation() {
+    if (!pending_) return;
+    pending_ = false;
+    // Reading the icon loads an image format plugin; the first frame does not show it.
+    setWindowIcon(QIcon(QStringLiteral(":/images/normodoc.ico")));
+    createWidgets(false);
+    if (Control* focus = form_.focus()) focusMoved(focus);
+}
+
+void MainView::setVisible(bool visible) {
+    if (visible && pending_ && !shown_) {
+        shown_ = true;
+        createWidgets(true);
+    }
+    QWidget::setVisible(visible);
+}
+
+void MainView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (pending_ && !finishQueued_) {
+        // Runs once this frame is on the screen, before the next event.
+        finishQueued_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { finishCreation(); }, Qt::QueuedConnection);
+    }
 }
 
 MainView::~MainView() {
@@ -291,7 +334,8 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             widget = new QPushButton(parent);
             break;
         case ControlKind::PictureBox:
-            widget = new PictureWidget(parent, QImage(QStringLiteral(":/images/background.bmp")));
+            widget =
+                new PictureWidget(parent, readBitmap(QStringLiteral(":/images/background.bmp")));
             break;
         case ControlKind::DataControl:
             widget = new NavigatorWidget(parent);
@@ -441,7 +485,11 @@ void MainView::applyAll(Control& control) {
 
 void MainView::controlChanged(Control& control, Property property) {
     QWidget* widget = widgetFor(control);
-    if (widget == nullptr) return;
+    if (widget == nullptr) {
+        // Not made yet: made with the current state once shown.
+        if (shown_) finishCreation();
+        return;
+    }
     SyncGuard guard(syncing_);
     switch (property) {
         case Property::Text:
@@ -569,15 +617,21 @@ void MainView::applyStacking() {
     for (const Control* control : form_.controls()) {
         if (control->parent() == nullptr) topLevel.push_back(control);
         const auto& children = control->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) widgetFor(**it)->raise();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (QWidget* widget = widgetFor(**it)) widget->raise();
+        }
     }
-    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) widgetFor(**it)->raise();
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) {
+        if (QWidget* widget = widgetFor(**it)) widget->raise();
+    }
 }
 
 void MainView::applyTabOrder() {
     std::vector<const Control*> order;
     for (const Control* control : form_.controls()) {
-        if (control->takesFocus() && control->layout().tabIndex >= 0) order.push_back(control);
+        if (control->takesFocus() && control->layout().tabIndex >= 0 && widgetFor(*control)) {
+            order.push_back(control);
+        }
     }
     std::sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
         return a->layout().tabIndex < b->layout().tabIndex;
