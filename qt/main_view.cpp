@@ -210,25 +210,35 @@ MainView::MainView(MainForm& form, QWidget* parent, Creation creation)
 
 void MainView::createWidgets(bool visibleOnly) {
     SyncGuard guard(syncing_);
-    for (Control* control : form_.controls()) {
-        if (widgetFor(*control) != nullptr) continue;
-        if (visibleOnly) {
-            bool visible = true;
-            for (const Control* c = control; c != nullptr && visible; c = c->parent()) {
-                visible = c->visible();
-            }
-            if (!visible) continue;
-        }
-        QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : this;
+    auto make = [this](Control& control, auto& self) -> void {
+        if (widgetFor(control) != nullptr) return;
+        if (control.parent() != nullptr) self(*control.parent(), self);
+        QWidget* parentWidget = control.parent() ? widgetFor(*control.parent()) : this;
         if (auto* picture = dynamic_cast<PictureWidget*>(parentWidget)) {
             parentWidget = picture->clientArea();
         }
-        QWidget* widget = createWidget(*control, parentWidget);
-        widgets_[control] = widget;
-        controls_.insert(widget, control);
-        applyAll(*control);
-        connectInput(*control, widget);
+        QWidget* widget = createWidget(control, parentWidget);
+        widgets_[&control] = widget;
+        controls_.insert(widget, &control);
+        applyAll(control);
+        connectInput(control, widget);
+    };
+    std::vector<Control*> controls = form_.controls();
+    if (visibleOnly) {
+        std::erase_if(controls, [](const Control* control) {
+            for (const Control* c = control; c != nullptr; c = c->parent()) {
+                if (!c->visible()) return true;
+            }
+            return false;
+        });
+        // A new widget joins the end of the focus chain, and the toolkit cannot
+        // always reorder a chain it did not build: made in tab order, the shown
+        // widgets take the focus in the same order as when all are made at once.
+        std::stable_sort(controls.begin(), controls.end(), [](const Control* a, const Control* b) {
+            return a->layout().tabIndex < b->layout().tabIndex;
+        });
     }
+    for (Control* control : controls) make(*control, make);
     applyStacking();
     applyTabOrder();
 }

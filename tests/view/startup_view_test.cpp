@@ -25,10 +25,23 @@ namespace {
 
 using testing::Harness;
 
+// The control whose widget takes the focus when the window is activated with none
+// focused: the first shown one after the window in the focus chain.
+QString windowsFirstFocus(MainView& view) {
+    for (QWidget* w = view.nextInFocusChain(); w != &view; w = w->nextInFocusChain()) {
+        const Control* c = view.controlFor(w);
+        if (c && view.widgetFor(*c) == w && c->takesFocus() && w->isVisibleTo(&view)) {
+            return toQString(c->name());
+        }
+    }
+    return {};
+}
+
 // Everything of a widget tree that the user can see or reach: per control its
 // class, container, place, visibility, text, colours and font; the stacking of
-// every container's children; the focus chain.
-std::string describe(MainView& view, MainForm& form) {
+// every container's children; the focus chain and, unless told not to, the first
+// focus of the window.
+std::string describe(MainView& view, MainForm& form, bool firstFocus = true) {
     QStringList lines;
     for (const Control* control : form.controls()) {
         const QWidget* w = view.widgetFor(*control);
@@ -64,8 +77,9 @@ std::string describe(MainView& view, MainForm& form) {
         }
         if (!stack.isEmpty()) lines << "  stack " + stack.join(' ');
     }
-    // The tab order of the controls that take the focus, from the first menu button
-    // on. (Which buttons of an option group Tab stops at follows the focus.)
+    // The tab order of the controls that take the focus, from the first menu
+    // button on, and the one that takes the focus when the window is activated.
+    // (Which buttons of an option group Tab stops at follows the focus.)
     QStringList chain;
     QWidget* start = view.widgetFor(*form.find("Option1"));
     QWidget* w = start;
@@ -77,6 +91,7 @@ std::string describe(MainView& view, MainForm& form) {
         w = w->nextInFocusChain();
     } while (w != start && chain.size() < 200);
     lines << "focus chain " + chain.join(' ');
+    if (firstFocus) lines << "first focus " + windowsFirstFocus(view);
     return lines.join('\n').toStdString();
 }
 
@@ -117,6 +132,8 @@ TEST(StartupView, FirstFrameHasOnlyWhatItShows) {
         EXPECT_EQ(view.findChild<QWidget*>(name), nullptr) << name;
     }
     EXPECT_TRUE(view.windowIcon().isNull());
+    // The picture box comes first in the tab order.
+    EXPECT_EQ(windowsFirstFocus(view), QString("Picture1"));
 }
 
 TEST(StartupView, AfterTheFirstFrameTheWindowIsAsIfMadeAtOnce) {
@@ -155,7 +172,8 @@ TEST(StartupView, APanelShownBeforeTheRestIsMadeComesWhole) {
         c.change(v.h.form);
         ASSERT_NE(v.widget(c.panel), nullptr);
         EXPECT_TRUE(v.widget(c.panel)->isVisible());
-        EXPECT_EQ(describe(v.view, v.h.form), describe(reference, whole.form));
+        // The focus has moved on; the window's first focus does not matter any more.
+        EXPECT_EQ(describe(v.view, v.h.form, false), describe(reference, whole.form, false));
     }
 }
 
