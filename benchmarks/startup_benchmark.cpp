@@ -33,8 +33,19 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The Xvfb of our own, if any: ended on every way out.
+pid_t ownServerPid = -1;
+
+void endOwnServer() {
+    if (ownServerPid <= 0) return;
+    kill(ownServerPid, SIGTERM);
+    waitpid(ownServerPid, nullptr, 0);
+    ownServerPid = -1;
+}
+
 [[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "startup benchmark: %s\n", message.c_str());
+    endOwnServer();
     std::exit(1);
 }
 
@@ -44,9 +55,9 @@ class OwnXServer {
     OwnXServer() {
         int fds[2];
         if (pipe(fds) != 0) die("no pipe for Xvfb");
-        pid_ = fork();
-        if (pid_ < 0) die("cannot fork Xvfb");
-        if (pid_ == 0) {
+        const pid_t pid = fork();
+        if (pid < 0) die("cannot fork Xvfb");
+        if (pid == 0) {
             close(fds[0]);
             if (fds[1] != 3) {
                 dup2(fds[1], 3);
@@ -59,6 +70,7 @@ class OwnXServer {
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
+        ownServerPid = pid;
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -74,14 +86,10 @@ class OwnXServer {
         if (number.find('\n') == std::string::npos) die("Xvfb did not start (is it installed?)");
         display_ = ":" + number.substr(0, number.find('\n'));
     }
-    ~OwnXServer() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
+    ~OwnXServer() { endOwnServer(); }
     const std::string& display() const { return display_; }
 
   private:
-    pid_t pid_ = -1;
     std::string display_;
 };
 
