@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
     window = &form;
 
-    normodoc::MainView view(form);
+    normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
     form.Form_Load();
     view.show();
     view.activateWindow();

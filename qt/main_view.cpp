@@ -82,34 +82,24 @@ QPalette controlPalette(const ControlLayout& layout, const QPalette& base) {
 
 }  // namespace
 
-MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+MainView::MainView(MainForm& form, QWidget* parent, Creation creation)
+    : QWidget(parent), form_(form), pending_(creation == Creation::VisibleFirst) {
     initResources();
     installAccessibility();
     SyncGuard guard(syncing_);
     setObjectName(QStringLiteral("MainForm"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(toQString(form.caption()));
-    setWindowIcon(programIcon());
     setFixedSize(twipsToPixels(form.width()), twipsToPixels(form.height()));
     QPalette p = palette();
     p.setColor(QPalette::Window, toQColor(colours::grey));
     setPalette(p);
     setAutoFillBackground(true);
 
-    for (Control* control : form.controls()) {
-        QWidget* parentWidget = control->parent() ? widgetFor(*control->parent()) : this;
-        if (auto* picture = dynamic_cast<PictureWidget*>(parentWidget)) {
-            parentWidget = picture->clientArea();
-        }
-        QWidget* widget = createWidget(*control, parentWidget);
-        widgets_[control] = widget;
-        controls_.insert(widget, control);
-        applyAll(*control);
-        connectInput(*control, widget);
+    if (!pending_) {
+        setWindowIcon(programIcon());
+        createWidgets(false);
     }
-    applyStacking();
-    applyTabOrder();
-    nameAfterLabels();
     windowMoved();
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -118,6 +108,70 @@ MainView::MainView(MainForm& form, QWidget* parent) : QWidget(parent), form_(for
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this,
                                [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     form.setObserver(this);
+}
+
+void MainView::createWidgets(bool visibleOnly) {
+    SyncGuard guard(syncing_);
+    auto make = [this](Control& control, auto& self) -> void {
+        if (widgetFor(control) != nullptr) return;
+        if (control.parent() != nullptr) self(*control.parent(), self);
+        QWidget* parentWidget = control.parent() ? widgetFor(*control.parent()) : this;
+        if (auto* picture = dynamic_cast<PictureWidget*>(parentWidget)) {
+            parentWidget = picture->clientArea();
+        }
+        QWidget* widget = createWidget(control, parentWidget);
+        widgets_[&control] = widget;
+        controls_.insert(widget, &control);
+        applyAll(control);
+        connectInput(control, widget);
+    };
+    std::vector<Control*> controls = form_.controls();
+    if (visibleOnly) {
+        std::erase_if(controls, [](const Control* control) {
+            for (const Control* c = control; c != nullptr; c = c->parent()) {
+                if (!c->visible()) return true;
+            }
+            return false;
+        });
+        // A new widget joins the end of the focus chain, and the toolkit cannot
+        // always reorder a chain it did not build: made in tab order, the shown
+        // widgets take the focus in the same order as when all are made at once.
+        std::stable_sort(controls.begin(), controls.end(), [](const Control* a, const Control* b) {
+            return a->layout().tabIndex < b->layout().tabIndex;
+        });
+    }
+    for (Control* control : controls) make(*control, make);
+    applyStacking();
+    applyTabOrder();
+    nameAfterLabels();
+}
+
+void MainView::finishCreation() {
+    if (!pending_) return;
+    pending_ = false;
+    // The icon's eight images are read when the window manager is given them; the
+    // first frame does not show it.
+    setWindowIcon(programIcon());
+    createWidgets(false);
+    if (Control* focus = form_.focus()) focusMoved(focus);
+}
+
+void MainView::setVisible(bool visible) {
+    if (visible && pending_ && !shown_) {
+        shown_ = true;
+        createWidgets(true);
+    }
+    QWidget::setVisible(visible);
+}
+
+void MainView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (pending_ && !finishQueued_) {
+        // Runs once this frame is on the screen, before the next event.
+        finishQueued_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { finishCreation(); }, Qt::QueuedConnection);
+    }
 }
 
 MainView::~MainView() {
@@ -200,7 +254,8 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             widget = new CommandWidget(parent);
             break;
         case ControlKind::PictureBox:
-            widget = new PictureWidget(parent, QImage(QStringLiteral(":/images/background.bmp")));
+            widget =
+                new PictureWidget(parent, readBitmap(QStringLiteral(":/images/background.bmp")));
             break;
         case ControlKind::DataControl:
             widget = new NavigatorWidget(parent, toQString(control.name()));
@@ -389,7 +444,11 @@ void MainView::applyAll(Control& control) {
 
 void MainView::controlChanged(Control& control, Property property) {
     QWidget* widget = widgetFor(control);
-    if (widget == nullptr) return;
+    if (widget == nullptr) {
+        // Not made yet: made with the current state once shown.
+        if (shown_) finishCreation();
+        return;
+    }
     SyncGuard guard(syncing_);
     switch (property) {
         case Property::Text:
@@ -437,7 +496,8 @@ void MainView::applyText(Control& control, QWidget* widget) {
             label->setText(text);
             announceTextChange(label, before, text);
             for (const auto& [named, by] : labelledBy_) {
-                if (by == &control) widgetFor(*named)->setAccessibleName(text.trimmed());
+                QWidget* labelled = by == &control ? widgetFor(*named) : nullptr;
+                if (labelled != nullptr) labelled->setAccessibleName(text.trimmed());
             }
             break;
         }
@@ -534,7 +594,8 @@ void MainView::nameAfterLabels() {
                    {&form_.Vopros, &form_.Label3},
                    {&form_.InputText, &form_.Option14}};
     for (const auto& [named, by] : labelledBy_) {
-        widgetFor(*named)->setAccessibleName(toQString(by->text()).trimmed());
+        if (QWidget* widget = widgetFor(*named))
+            widget->setAccessibleName(toQString(by->text()).trimmed());
     }
 }
 
@@ -544,15 +605,21 @@ void MainView::applyStacking() {
     for (const Control* control : form_.controls()) {
         if (control->parent() == nullptr) topLevel.push_back(control);
         const auto& children = control->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) widgetFor(**it)->raise();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (QWidget* widget = widgetFor(**it)) widget->raise();
+        }
     }
-    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) widgetFor(**it)->raise();
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) {
+        if (QWidget* widget = widgetFor(**it)) widget->raise();
+    }
 }
 
 void MainView::applyTabOrder() {
     std::vector<const Control*> order;
     for (const Control* control : form_.controls()) {
-        if (control->takesFocus() && control->layout().tabIndex >= 0) order.push_back(control);
+        if (control->takesFocus() && control->layout().tabIndex >= 0 && widgetFor(*control)) {
+            order.push_back(control);
+        }
     }
     std::sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
         return a->layout().tabIndex < b->layout().tabIndex;

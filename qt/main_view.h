@@ -16,8 +16,18 @@ namespace normodoc {
 
 class MainView : public QWidget, public ControlObserver {
   public:
-    explicit MainView(MainForm& form, QWidget* parent = nullptr);
+    // When the widgets are made. AllAtOnce: all in the constructor. VisibleFirst:
+    // those of the controls visible when the window is first shown just before it
+    // is, and the others, with the window icon, right after its first frame, or
+    // as soon as the model changes one of them. The first frame then costs only
+    // what it shows.
+    enum class Creation { AllAtOnce, VisibleFirst };
+
+    explicit MainView(MainForm& form, QWidget* parent = nullptr,
+                      Creation creation = Creation::AllAtOnce);
     ~MainView() override;
+
+    void setVisible(bool visible) override;
 
     MainForm& form() { return form_; }
     QWidget* widgetFor(const Control& control) const;
@@ -33,8 +43,13 @@ class MainView : public QWidget, public ControlObserver {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    // Makes the widgets not made yet; with visibleOnly, only those of controls
+    // that are visible together with all their containers.
+    void createWidgets(bool visibleOnly);
+    void finishCreation();
     QWidget* createWidget(Control& control, QWidget* parent);
     void connectInput(Control& control, QWidget* widget);
     void applyAll(Control& control);
@@ -61,6 +76,10 @@ class MainView : public QWidget, public ControlObserver {
     // signals are not user input then.
     bool syncing_ = false;
     QMetaObject::Connection focusConnection_;
+    // VisibleFirst: widgets are still to be made; the window has been shown.
+    bool pending_ = false;
+    bool shown_ = false;
+    bool finishQueued_ = false;
 };
 
 // Whole pixels for twips at the design scale.

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace normodoc {
 
@@ -239,6 +241,53 @@ void LabelWidget::paintEvent(QPaintEvent*) {
         y += fm.height();
         if (y >= area.bottom()) break;
     }
+}
+
+QImage readBitmap(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    const auto size = static_cast<quint64>(data.size());
+    auto u16 = [&](qsizetype at) -> quint32 {
+        return static_cast<uchar>(data[at]) | static_cast<uchar>(data[at + 1]) << 8;
+    };
+    auto u32 = [&](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    // File header (14 bytes), then an information header of at least 40.
+    if (size < 54 || !data.startsWith("BM") || u32(14) < 40 || u16(26) != 1 || u16(28) != 8 ||
+        u32(30) != 0) {
+        return QImage(path);
+    }
+    const auto width = static_cast<qint32>(u32(18));
+    const auto height = static_cast<qint32>(u32(22));
+    const quint64 paletteAt = 14 + quint64(u32(14));
+    const quint64 colours = u32(46) == 0 ? 256 : u32(46);
+    const quint64 pixelsAt = u32(10);
+    if (width <= 0 || width > 32767 || height == 0 || height < -32767 || height > 32767 ||
+        colours > 256 || paletteAt + 4 * colours > pixelsAt) {
+        return QImage(path);
+    }
+    const int rows = height < 0 ? -height : height;
+    const quint64 stride = (quint64(width) + 3) & ~quint64(3);
+    if (pixelsAt + stride * quint64(rows) > size) return {};  // cut short
+
+    QImage image(width, rows, QImage::Format_Indexed8);
+    if (image.isNull()) return {};
+    // Indices past the palette show black.
+    QList<QRgb> table(256, qRgb(0, 0, 0));
+    for (quint64 i = 0; i < colours; ++i) {
+        const auto at = static_cast<qsizetype>(paletteAt + 4 * i);
+        table[qsizetype(i)] = qRgb(static_cast<uchar>(data[at + 2]),
+                                   static_cast<uchar>(data[at + 1]), static_cast<uchar>(data[at]));
+    }
+    image.setColorTable(table);
+    // Rows are stored bottom-up unless the height is negative.
+    for (int y = 0; y < rows; ++y) {
+        const char* row = data.constData() + pixelsAt + stride * quint64(y);
+        std::memcpy(image.scanLine(height < 0 ? y : rows - 1 - y), row, std::size_t(width));
+    }
+    if (const auto x = static_cast<qint32>(u32(38)); x > 0) image.setDotsPerMeterX(x);
+    if (const auto y = static_cast<qint32>(u32(42)); y > 0) image.setDotsPerMeterY(y);
+    return image;
 }
 
 PictureWidget::PictureWidget(QWidget* parent, QImage image)

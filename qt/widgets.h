@@ -67,6 +67,12 @@ class LabelWidget : public QWidget {
     mutable int wrappedWidth_ = -1;
 };
 
+// The picture of an uncompressed 8-bit Windows bitmap file, read directly: Qt's own
+// reader first loads every image format plugin to ask whether it reads "bmp".
+// Any other file goes to Qt's reader. Null when the file cannot be read or such a
+// bitmap is cut short.
+QImage readBitmap(const QString& path);
+
 // A bitmap at the top-left corner inside a single-line border, unscaled and clipped.
 // Children are placed in the client area, inside the border. On dense screens the
 // background photograph's double-size copy stands in for it.
