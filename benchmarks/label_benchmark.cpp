@@ -10,6 +10,7 @@
 #include "qt/main_view.h"
 #include "qt/widgets.h"
 #include "support/fakes.h"
+#include "support/plain_wrap.h"
 
 namespace normodoc {
 namespace {
@@ -24,34 +25,7 @@ std::string wordsOfSize(std::size_t bytes) {
 }
 
 // The wrap as it was: each word tried against the whole line so far.
-QStringList plainWrap(const QString& text, const QFontMetrics& fm, int width) {
-    QStringList lines;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        int i = 0;
-        const int n = paragraph.size();
-        while (i < n && paragraph[i] == QLatin1Char(' ')) ++i;
-        QString line = paragraph.left(i);
-        bool hasWord = false;
-        while (i < n) {
-            int wordEnd = i;
-            while (wordEnd < n && paragraph[wordEnd] != QLatin1Char(' ')) ++wordEnd;
-            int blanksEnd = wordEnd;
-            while (blanksEnd < n && paragraph[blanksEnd] == QLatin1Char(' ')) ++blanksEnd;
-            const QString word = paragraph.mid(i, wordEnd - i);
-            if (hasWord && fm.horizontalAdvance(line + word) > width) {
-                lines << line;
-                line = word;
-            } else {
-                line += word;
-            }
-            hasWord = true;
-            line += paragraph.mid(wordEnd, blanksEnd - wordEnd);
-            i = blanksEnd;
-        }
-        lines << line;
-    }
-    return lines;
-}
+using testing::plainWrap;
 
 // Arguments: text size in bytes, width in pixels.
 void BM_WrapText(benchmark::State& state) {

@@ -13,10 +13,14 @@
 #include "qt/help_file.h"
 #include "qt/look.h"
 #include "reference/catalogue.h"
+#include "support/answer_key_table.h"
 #include "testing/question_bank.h"
 
 namespace normodoc {
 namespace {
+
+using testing::KeyRow;
+using testing::kKey;
 
 const QString kBuildData = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
 
@@ -36,60 +40,11 @@ QString plain(const QString& html) {
     return doc.toPlainText().simplified();
 }
 
-// The right lines of every question and the topic that explains it.
-struct KeyRow {
-    int question;
-    std::vector<int> rightLines;
-    int context;
-};
-
-const KeyRow kKey[] = {
-    {1, {1, 2, 3, 4, 5}, 30},
-    {2, {1, 3, 4}, 30},
-    {3, {2, 3, 5}, 30},
-    {4, {3, 5}, 30},
-    {5, {2, 3, 4}, 30},
-    {6, {3, 4}, 30},
-    {7, {3}, 30},
-    {8, {2, 3, 4, 5}, 40},
-    {9, {2, 4}, 50},
-    {10, {1, 2, 3, 4}, 60},
-    {11, {1, 2, 4}, 60},
-    {12, {2}, 60},
-    {13, {1, 3}, 60},
-    {14, {5}, 60},
-    {15, {5}, 60},
-    {16, {5}, 60},
-    {17, {1, 4}, 60},
-    {18, {1, 2, 3, 4}, 60},
-    {19, {3, 4}, 60},
-    {20, {3}, 70},
-    {21, {1, 2, 4}, 70},
-    {22, {2, 3, 4}, 70},
-    {23, {2, 5}, 70},
-    {24, {2, 3, 4}, 70},
-    {25, {1, 4, 5}, 70},
-    {26, {3, 4, 5}, 70},
-    {27, {3, 4, 5}, 70},
-    {28, {3, 4}, 70},
-    {29, {3, 4}, 70},
-    {30, {1, 2, 3, 4, 5}, 70},
-    {31, {1, 2, 3, 4, 5}, 70},
-    {32, {2, 4}, 70},
-    {33, {2, 3, 4}, 70},
-    {34, {3, 4}, 70},
-    {35, {1}, 70},
-    {36, {2, 3, 4}, 80},
-    {37, {3}, 230},
-    {38, {3}, 240},
-    {39, {2, 3, 4}, 260},
-};
-
 TEST(HelpContent, EveryQuestionIsExplainedWithExactlyItsRightLines) {
     const HelpFile& help = builtHelp();
     for (const KeyRow& row : kKey) {
         SCOPED_TRACE(row.question);
-        const std::optional<QUrl> url = help.topicUrl(row.context);
+        const std::optional<QUrl> url = help.topicUrl(row.helpContext);
         ASSERT_TRUE(url);
         const QString html = QString::fromUtf8(help.fileData(*url));
         // The question's part of the topic: from its heading to the next heading.
@@ -97,7 +52,7 @@ TEST(HelpContent, EveryQuestionIsExplainedWithExactlyItsRightLines) {
             QStringLiteral("<h2 id=\"q%1\">Вопрос %1</h2>(.*?)(?=<h2|</body>)").arg(row.question),
             QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch m = part.match(html);
-        ASSERT_TRUE(m.hasMatch()) << "no part for the question in topic " << row.context;
+        ASSERT_TRUE(m.hasMatch()) << "no part for the question in topic " << row.helpContext;
         const Question* q = findQuestion(row.question);
         ASSERT_NE(q, nullptr);
         EXPECT_TRUE(plain(m.captured(1)).contains(toQString(q->text).simplified()));
