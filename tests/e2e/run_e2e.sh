@@ -36,14 +36,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# An X server of its own.
+# shellcheck source=../e2e/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x768 "$work/xvfb.log"
 
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 # The program speaks to assistive technology whether or not a screen reader runs.

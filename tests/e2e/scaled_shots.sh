@@ -21,13 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1400x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# shellcheck source=../e2e/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1400x1000 "$work/xvfb.log"
+export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
 fail() { echo "scaled screenshots FAILED: $*"; cat "$work/app.log"; exit 1; }
 settle() { sleep 0.6; }

@@ -31,13 +31,9 @@ trap cleanup EXIT
 # record on display comes from the server.
 cp "$exe" "$work/normodoc"
 
-for n in $(seq 141 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+# shellcheck source=../e2e/xvfb.sh
+source "$(dirname "$0")/../e2e/xvfb.sh"
+start_xvfb 1024x768 "$work/xvfb.log"
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
 fail() { echo "server end-to-end FAILED: $*"; cat "$work/app.log" 2>/dev/null; exit 1; }
