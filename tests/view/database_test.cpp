@@ -1,54 +1,29 @@
 // The SQLite data control engine on small databases made here, and on the shipped one.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <set>
 
 #include "qt/sqlite_database.h"
 #include "reference/catalogue.h"
+#include "support/directory_state.h"
 #include "support/fakes.h"
+#include "support/open_table.h"
+#include "support/sqlite_files.h"
 
 namespace normodoc {
 namespace {
 
-const std::vector<std::string> kFields = {"Number", "Name", "MiniText", "Boss", "Date"};
-
-// Runs SQL statements on a new database file.
-void makeDatabase(const QString& path, const QStringList& statements) {
-    const QString connection = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        for (const QString& sql : statements) {
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-}
-
-const QString kTable = QStringLiteral(
-    "CREATE TABLE AllDocument (Number TEXT, Name TEXT, MiniText TEXT, Boss TEXT, Date TEXT)");
+using testing::kDocumentTable;
+using testing::runSql;
 
 struct Dir {
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
-    QStringList entries() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    }
     std::unique_ptr<RecordCursor> open(std::string& error) {
         SqliteDatabase db{QDir(dir.path())};
-        OpenResult result = db.open("DOCUMENT.MDB", "AllDocument", kFields);
-        error = result.error();
-        return result.takeCursor();
+        return testing::openDocuments(db, error);
     }
 };
 
@@ -57,17 +32,11 @@ std::string numberOf(const RecordCursor& c) {
     return v.empty() ? std::string() : v[0];
 }
 
-QByteArray digest(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
 TEST(SqliteData, MovesThroughTheTableInItsOrderAndStopsAtTheEnds) {
     Dir d;
-    makeDatabase(
+    runSql(
         d.path("document.mdb"),  // any letter case
-        {kTable, "INSERT INTO AllDocument VALUES ('Б', 'Второй', 'т', NULL, '1993-04-26')",
+        {kDocumentTable, "INSERT INTO AllDocument VALUES ('Б', 'Второй', 'т', NULL, '1993-04-26')",
          "INSERT INTO AllDocument VALUES ('А', 'Первый', 'т', 'Бердин Г.М.', NULL)",
          "INSERT INTO AllDocument VALUES ('В', 'Третий', 'т', '', '1997-09-24 00:00:00')"});
     std::string error;
@@ -93,7 +62,7 @@ TEST(SqliteData, MovesThroughTheTableInItsOrderAndStopsAtTheEnds) {
 
 TEST(SqliteData, EmptyTableShowsNothingAndDoesNotMove) {
     Dir d;
-    makeDatabase(d.path("DOCUMENT.MDB"), {kTable});
+    runSql(d.path("DOCUMENT.MDB"), {kDocumentTable});
     std::string error;
     auto c = d.open(error);
     ASSERT_NE(c, nullptr) << error;
@@ -134,7 +103,7 @@ TEST(SqliteData, ABrowsingSessionLeavesTheFileAsItWas) {
     Dir d;
     ASSERT_TRUE(QFile::copy(QStringLiteral(NORMODOC_BUILD_DATA_DIR "/DOCUMENT.MDB"),
                             d.path("DOCUMENT.MDB")));
-    const QByteArray bytes = digest(d.path("DOCUMENT.MDB"));
+    const auto before = testing::directoryState(d.dir.path());
     {
         testing::Doubles doubles;
         SqliteDatabase database{QDir(d.dir.path())};
@@ -156,8 +125,7 @@ TEST(SqliteData, ABrowsingSessionLeavesTheFileAsItWas) {
         EXPECT_EQ(f.NumLab.caption(), "ЦРБ/162");
         EXPECT_TRUE(messages.shown.empty());
     }
-    EXPECT_EQ(digest(d.path("DOCUMENT.MDB")), bytes);
-    EXPECT_EQ(d.entries(), QStringList{"DOCUMENT.MDB"});
+    EXPECT_EQ(testing::directoryState(d.dir.path()), before);
 }
 
 }  // namespace
