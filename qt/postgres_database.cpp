@@ -183,7 +183,7 @@ class PostgresCursor : public RecordCursor {
         return moved;
     }
 
-    // A move; one `fromCurrent` goes nowhere while there is no current record. A
+    // A move; one from the current record (next, previous) goes nowhere without one. A
     // failed query ends the browsing, as the session may be gone: this move and every
     // later one fail with the first failure's message, so that the user hears of it
     // once, and the record on display stays.
