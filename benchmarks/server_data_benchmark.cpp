@@ -83,8 +83,15 @@ std::unique_ptr<RecordCursor> open(PostgresDatabase& database) {
     return cursor;
 }
 
+// A move that failed to read times the failure, not a move: the figure is dropped.
+void checkMoves(benchmark::State& state, const RecordCursor& cursor) {
+    if (const std::string failure = cursor.moveError(); !failure.empty()) {
+        state.SkipWithError(failure.c_str());
+    }
+}
+
 void BM_ServerOpenFirstRecord(benchmark::State& state) {
-    PostgresDatabase database(tableOf(static_cast<int>(state.range(0))), nullptr);
+    PostgresDatabase database(tableOf(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         auto cursor = open(database);
         benchmark::DoNotOptimize(cursor->values());
@@ -98,7 +105,7 @@ BENCHMARK(BM_ServerOpenFirstRecord)
 
 // Next and previous alternately, in the middle of the table.
 void BM_ServerMove(benchmark::State& state) {
-    PostgresDatabase database(tableOf(static_cast<int>(state.range(0))), nullptr);
+    PostgresDatabase database(tableOf(static_cast<int>(state.range(0))));
     auto cursor = open(database);
     for (int i = 0; i < 5; ++i) cursor->moveNext();
     bool forward = true;
@@ -106,18 +113,20 @@ void BM_ServerMove(benchmark::State& state) {
         benchmark::DoNotOptimize(forward ? cursor->moveNext() : cursor->movePrevious());
         forward = !forward;
     }
+    checkMoves(state, *cursor);
 }
 BENCHMARK(BM_ServerMove)->Arg(10)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // To the last record and back to the first, alternately; one iteration is one move.
 void BM_ServerMoveLast(benchmark::State& state) {
-    PostgresDatabase database(tableOf(static_cast<int>(state.range(0))), nullptr);
+    PostgresDatabase database(tableOf(static_cast<int>(state.range(0))));
     auto cursor = open(database);
     bool last = true;
     for (auto _ : state) {
         benchmark::DoNotOptimize(last ? cursor->moveLast() : cursor->moveFirst());
         last = !last;
     }
+    checkMoves(state, *cursor);
 }
 BENCHMARK(BM_ServerMoveLast)->Arg(10)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 

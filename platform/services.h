@@ -72,8 +72,8 @@ class RecordCursor {
     virtual bool movePrevious() = 0;
     virtual bool moveNext() = 0;
     virtual bool moveLast() = 0;
-    // Why the last move failed, for the user, naming the file; empty when it moved or
-    // simply had nowhere to go.
+    // Why the last move failed, for the user, naming the file or the server and its
+    // database; empty when it moved or simply had nowhere to go.
     virtual std::string moveError() const { return {}; }
     // The current record's fields, in the order asked for at opening, as text for
     // display; empty while the table has no record.

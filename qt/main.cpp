@@ -38,21 +38,13 @@ int main(int argc, char* argv[]) {
     normodoc::QtApplication quit;
     // The document database: DOCUMENT.MDB in the data directory, or the table on the
     // PostgreSQL server that NORMODOC_DATABASE names (a libpq URI or keyword string).
-    // Failures after opening are reported in the data control's box, as at opening.
     const std::string server = qEnvironmentVariable("NORMODOC_DATABASE").toStdString();
-    normodoc::MainForm* window = nullptr;
-    normodoc::PostgresDatabase postgres(server, [&](const std::string& text) {
-        const std::string& caption = window->Data1.caption();
-        const auto start = caption.find_first_not_of(' ');
-        messages.show(text, start == std::string::npos ? caption : caption.substr(start),
-                      normodoc::MessageIcon::Warning);
-    });
+    normodoc::PostgresDatabase postgres(server);
     normodoc::SqliteDatabase sqlite(normodoc::programDataDir());
     normodoc::Database& database = normodoc::isPostgresConnection(server)
                                        ? static_cast<normodoc::Database&>(postgres)
                                        : sqlite;
     normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
-    window = &form;
 
     normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
     form.Form_Load();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace normodoc {
@@ -138,10 +139,11 @@ std::string quoted(PGconn* conn, const std::string& name) {
 
 class PostgresCursor : public RecordCursor {
   public:
-    using Report = std::function<void(const std::string& reason)>;
+    // Turns a reason from libpq or the server into the message for the user.
+    using Describe = std::function<std::string(const std::string& reason)>;
 
-    PostgresCursor(Connection conn, int fieldCount, Report report)
-        : conn_(std::move(conn)), fieldCount_(fieldCount), report_(std::move(report)) {}
+    PostgresCursor(Connection conn, int fieldCount, Describe describe)
+        : conn_(std::move(conn)), fieldCount_(fieldCount), describe_(std::move(describe)) {}
 
     // The first fetch; on failure returns the server's reason.
     std::optional<std::string> start() {
@@ -151,11 +153,12 @@ class PostgresCursor : public RecordCursor {
         return std::nullopt;
     }
 
-    bool moveFirst() override { return move("first", nullptr); }
-    bool moveLast() override { return move("last", nullptr); }
-    bool moveNext() override { return key_ && move("next", key_->c_str()); }
-    bool movePrevious() override { return key_ && move("previous", key_->c_str()); }
+    bool moveFirst() override { return move("first", false); }
+    bool moveLast() override { return move("last", false); }
+    bool moveNext() override { return move("next", true); }
+    bool movePrevious() override { return move("previous", true); }
     std::vector<std::string> values() const override { return values_; }
+    std::string moveError() const override { return moveError_; }
 
     std::string errorOf(const PGresult* r) const {
         return r ? PQresultErrorMessage(r) : PQerrorMessage(conn_.get());
@@ -180,25 +183,29 @@ class PostgresCursor : public RecordCursor {
         return moved;
     }
 
-    // A failed query ends the browsing: it is reported, and the cursor holds no
-    // record from then on, as over an empty table. The move that failed returns
-    // true when a record was on display, so that the labels empty.
-    bool move(const char* statement, const char* key) {
-        if (broken_) return false;
-        Result r = run(statement, key);
+    // A move; one from the current record (next, previous) goes nowhere without one. A
+    // failed query ends the browsing, as the session may be gone: this move and every
+    // later one fail with the first failure's message, so that the user hears of it
+    // once, and the record on display stays.
+    bool move(const char* statement, bool fromCurrent) {
+        moveError_.clear();
+        if (failure_) {
+            moveError_ = *failure_;
+            return false;
+        }
+        if (fromCurrent && !key_) return false;
+        Result r = run(statement, fromCurrent ? key_->c_str() : nullptr);
         if (ok(r.get())) return take(r.get());
-        broken_ = true;
-        report_(errorOf(r.get()));
-        const bool hadRecord = key_.has_value();
-        key_.reset();
-        values_.clear();
-        return hadRecord;
+        failure_ = describe_(errorOf(r.get()));
+        moveError_ = *failure_;
+        return false;
     }
 
     Connection conn_;
     int fieldCount_;
-    Report report_;
-    bool broken_ = false;
+    Describe describe_;
+    std::optional<std::string> failure_;  // once a query has failed
+    std::string moveError_;
     std::optional<std::string> key_;  // Position of the current record, as text
     std::vector<std::string> values_;
 };
@@ -339,13 +346,11 @@ std::unique_ptr<RecordCursor> PostgresDatabase::openCursor(const std::string& ta
 
     const QString lost = QStringLiteral("Чтение базы данных «%1» на сервере «%2» прервано: %3")
                              .arg(database, server);
-    auto report = [failures = failures_, lost, secrets](const std::string& reason) {
-        if (failures->reported || !failures->report) return;
-        failures->reported = true;
-        failures->report(scrubbed(lost.arg(sentenceEnd(reasonText(reason.c_str()))), secrets));
+    auto describe = [lost, secrets](const std::string& reason) {
+        return scrubbed(lost.arg(sentenceEnd(reasonText(reason.c_str()))), secrets);
     };
-    auto cursor =
-        std::make_unique<PostgresCursor>(std::move(conn), static_cast<int>(fields.size()), report);
+    auto cursor = std::make_unique<PostgresCursor>(std::move(conn), static_cast<int>(fields.size()),
+                                                   describe);
     if (auto reason = cursor->start()) {
         return fail(QStringLiteral("таблицу «%1» нельзя прочитать (%2)")
                         .arg(tableName, reasonText(reason->c_str())));

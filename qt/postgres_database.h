@@ -3,7 +3,6 @@
 // query, so a move costs the same whatever the table's size.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,20 +16,17 @@ bool isPostgresConnection(const std::string& value);
 
 class PostgresDatabase : public Database {
   public:
-    // Called with a message for the user when a query fails after opening (the
-    // connection lost, the table taken away); at most once in the engine's life.
-    using FailureReport = std::function<void(const std::string& message)>;
-
     // `connection` is handed to libpq as given, so its every option (service,
     // sslmode, passfile...) counts. The program adds connect_timeout=2 and
     // tcp_user_timeout=2000 unless the string sets them, and forces UTF-8.
-    PostgresDatabase(std::string connection, FailureReport reportFailure)
-        : connection_(std::move(connection)),
-          failures_(std::make_shared<Failures>(std::move(reportFailure))) {}
+    explicit PostgresDatabase(std::string connection) : connection_(std::move(connection)) {}
 
     // Reads `table` (found whatever its letter case) of the server's database; the
     // bare file name is not used. The table needs a field Position that orders the
-    // records (records with a NULL Position are not shown).
+    // records (records with a NULL Position are not shown). A query that fails after
+    // opening (the connection lost, the table taken away) fails that move and every
+    // later one of the cursor with the same moveError(), naming the server and the
+    // database; the record on display stays.
     OpenResult open(const std::string& fileName, const std::string& table,
                     const std::vector<std::string>& fields) override;
 
@@ -39,14 +35,7 @@ class PostgresDatabase : public Database {
     std::unique_ptr<RecordCursor> openCursor(const std::string& table,
                                              const std::vector<std::string>& fields,
                                              std::string& error);
-    // Shared with the cursors, which may outlive the engine.
-    struct Failures {
-        explicit Failures(FailureReport r) : report(std::move(r)) {}
-        FailureReport report;
-        bool reported = false;
-    };
     std::string connection_;
-    std::shared_ptr<Failures> failures_;
 };
 
 }  // namespace normodoc

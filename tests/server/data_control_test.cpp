@@ -94,8 +94,7 @@ class PostgresEngine : public Engine {
         cluster_.exec(sql);
     }
     std::unique_ptr<RecordCursor> open(std::string& error) override {
-        PostgresDatabase database(connection(),
-                                  [this](const std::string& m) { reports.push_back(m); });
+        PostgresDatabase database(connection());
         return normodoc::testing::openDocuments(database, error);
     }
     std::vector<std::string> names() const override {
@@ -107,7 +106,6 @@ class PostgresEngine : public Engine {
 
     Cluster& cluster_ = Cluster::get();
     const std::string schema_ = cluster_.newSchema();
-    std::vector<std::string> reports;
 };
 
 std::unique_ptr<Engine> engineNamed(const std::string& name) {
@@ -116,7 +114,7 @@ std::unique_ptr<Engine> engineNamed(const std::string& name) {
 }
 
 // Every move the navigator offers, from the first record to the last and back; at
-// either end a move stays and says so.
+// either end a move stays and says so, without an error.
 void walk(RecordCursor& c, const std::vector<Record>& expected) {
     if (expected.empty()) {
         EXPECT_TRUE(c.values().empty());
@@ -124,6 +122,7 @@ void walk(RecordCursor& c, const std::vector<Record>& expected) {
         EXPECT_FALSE(c.movePrevious());
         EXPECT_FALSE(c.moveLast());
         EXPECT_FALSE(c.moveFirst());
+        EXPECT_EQ(c.moveError(), "");
         EXPECT_TRUE(c.values().empty());
         return;
     }
@@ -137,6 +136,7 @@ void walk(RecordCursor& c, const std::vector<Record>& expected) {
     }
     EXPECT_FALSE(c.moveNext());
     EXPECT_FALSE(c.moveLast());
+    EXPECT_EQ(c.moveError(), "");
     EXPECT_EQ(c.values(), expected.back());
     for (std::size_t i = n - 1; i-- > 0;) {
         EXPECT_TRUE(c.movePrevious()) << i;

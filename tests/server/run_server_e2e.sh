@@ -93,7 +93,7 @@ shot server_last
 last_query | grep -q 'DESC LIMIT 1' || fail "the move to the last record did not reach the server"
 has_text server_last "$numlab" || fail "no record on display after the move to the last"
 
-# The connection lost while browsing: one box, then empty labels.
+# The connection lost while browsing: one box, and the record on display stays.
 admin "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '$name'" >/dev/null
 click_data 9  # first
 box=$(data_box)
@@ -103,7 +103,10 @@ xdotool key Return
 settle
 [ -z "$(data_box)" ] || fail "the box for the lost connection did not close"
 shot server_after_loss
-has_text server_after_loss "$numlab" && fail "a record still on display after the loss"
+has_text server_after_loss "$numlab" || fail "the record on display went away with the loss"
+"$convert" "$shots/server_last.png" "$shots/server_after_loss.png" -crop "$numlab" +repage \
+    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qx '0' ||
+    fail "the record number changed with the failed move"
 click_data 188
 [ -z "$(data_box)" ] || fail "the lost connection was reported twice"
 stop

@@ -25,11 +25,8 @@ using testing::Cluster;
 
 const std::vector<std::string> kFields = {"Number", "Name", "MiniText", "Boss", "Date"};
 
-std::unique_ptr<RecordCursor> openServer(const std::string& connection, std::string& error,
-                                         std::vector<std::string>* reports = nullptr) {
-    PostgresDatabase database(connection, [reports](const std::string& m) {
-        if (reports) reports->push_back(m);
-    });
+std::unique_ptr<RecordCursor> openServer(const std::string& connection, std::string& error) {
+    PostgresDatabase database(connection);
     return normodoc::testing::openDocuments(database, error);
 }
 
@@ -272,37 +269,77 @@ void cutConnections(Cluster& cluster, const std::string& name) {
               "1");
 }
 
-TEST(ServerConnection, ALostConnectionIsReportedOnceAndTheRecordIsGone) {
+// Reading that fails while browsing: the move fails at once with a message that
+// names the server and the database, never the password, and so does every move
+// after it; the record on display stays.
+struct Interruption {
+    const char* name;
+    // Breaks the reading of the open session `name`, which reads `schema`.
+    std::function<void(Cluster&, const std::string& name, const std::string& schema)> interrupt;
+    const char* reason;  // the server's, part of the message
+};
+
+const Interruption kInterruptions[] = {
+    {"connection_lost",
+     [](Cluster& c, const std::string& name, const std::string&) { cutConnections(c, name); },
+     "connection"},  // "server closed the connection" or "terminating connection"
+    {"table_dropped",
+     [](Cluster& c, const std::string&, const std::string& schema) {
+         c.exec("DROP TABLE " + schema + ".AllDocument");
+     },
+     "does not exist"},
+};
+
+TEST(ServerConnection, ReadingThatFailsWhileBrowsingFailsTheMovesAndKeepsTheRecord) {
     Cluster& cluster = Cluster::get();
-    const std::string name = "lost_" + std::to_string(getpid());
-    std::vector<std::string> reports;
-    std::string error;
-    auto c = openServer(cluster.reader("application_name=" + name), error, &reports);
-    ASSERT_NE(c, nullptr) << error;
-    ASSERT_TRUE(c->moveNext());
-    cutConnections(cluster, name);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(c->moveNext());  // the record on display went away
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    EXPECT_TRUE(c->values().empty());
-    EXPECT_FALSE(c->moveFirst());
-    EXPECT_FALSE(c->moveLast());
-    EXPECT_TRUE(c->values().empty());
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(contains(reports[0], "Чтение базы данных «normodoc» на сервере «" + cluster.dir() +
-                                         ", порт " + cluster.port() + "» прервано"))
-        << reports[0];
-    EXPECT_TRUE(testing::fitsWindows1251(reports[0])) << reports[0];
+    for (const Interruption& i : kInterruptions) {
+        SCOPED_TRACE(i.name);
+        const std::string schema = cluster.newSchema();
+        cluster.exec("CREATE TABLE " + schema +
+                     ".AllDocument AS SELECT * FROM public.AllDocument; GRANT SELECT ON " + schema +
+                     ".AllDocument TO normodoc_reader");
+        const std::string name = std::string(i.name) + "_" + std::to_string(getpid());
+        std::string error;
+        auto c = openServer("postgresql://normodoc_reader:reader@/normodoc?host=" + cluster.dir() +
+                                "&port=" + cluster.port() + "&application_name=" + name +
+                                "&options=-c%20search_path%3D" + schema,
+                            error);
+        ASSERT_NE(c, nullptr) << error;
+        ASSERT_TRUE(c->moveNext());
+        const std::vector<std::string> shown = c->values();
+        EXPECT_EQ(shown.at(0), "ЦРБ/176");
+        EXPECT_EQ(c->moveError(), "");
+        i.interrupt(cluster, name, schema);
+
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c->moveNext());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        const std::string message = c->moveError();
+        EXPECT_TRUE(contains(message, "Чтение базы данных «normodoc» на сервере «" + cluster.dir() +
+                                          ", порт " + cluster.port() + "» прервано: "))
+            << message;
+        EXPECT_TRUE(contains(message, i.reason)) << message;
+        EXPECT_FALSE(contains(message, "reader")) << message;
+        EXPECT_TRUE(testing::fitsWindows1251(message)) << message;
+        EXPECT_EQ(c->values(), shown);
+        for (auto move : {&RecordCursor::moveFirst, &RecordCursor::movePrevious,
+                          &RecordCursor::moveLast, &RecordCursor::moveNext}) {
+            EXPECT_FALSE(((*c).*move)());
+            EXPECT_EQ(c->moveError(), message);
+            EXPECT_EQ(c->values(), shown);
+        }
+    }
 }
 
 // In the window: one box in the data control's name for an open that fails, none
-// for the refreshes after it; a lost connection empties the labels, and browse
-// mode then finds no record number, as with a file that cannot be read.
+// for the refreshes after it. A connection lost while browsing is reported once in
+// the same box however often the user moves on; the record on display stays, browse
+// mode looks it up, and choosing browse mode again reads the server anew.
 TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
     Cluster& cluster = Cluster::get();
     {
         testing::Doubles doubles;
-        PostgresDatabase database("host=127.0.0.1 port=1 dbname=normodoc", nullptr);
+        PostgresDatabase database("host=127.0.0.1 port=1 dbname=normodoc");
         MainForm f(doubles.services(nullptr, &database));
         f.Form_Load();
         f.userSelect(f.Option10);
@@ -315,10 +352,7 @@ TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
     }
     testing::Doubles doubles;
     const std::string name = "window_" + std::to_string(getpid());
-    PostgresDatabase database(
-        cluster.reader("application_name=" + name), [&](const std::string& text) {
-            doubles.messages.show(text, "Просмотреть документы", MessageIcon::Warning);
-        });
+    PostgresDatabase database(cluster.reader("application_name=" + name));
     MainForm f(doubles.services(nullptr, &database));
     f.Form_Load();
     f.userSelect(f.Option10);
@@ -327,15 +361,28 @@ TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
     EXPECT_EQ(f.NumLab.caption(), "ЦРБ/176");
     EXPECT_TRUE(doubles.messages.shown.empty());
     cutConnections(cluster, name);
-    f.userDataMove(f.Data1, DataMove::Next);
-    f.userDataMove(f.Data1, DataMove::Last);
-    EXPECT_EQ(f.NumLab.caption(), "");
-    EXPECT_EQ(f.NameLab.caption(), "");
+    for (DataMove move :
+         {DataMove::Next, DataMove::Last, DataMove::Next, DataMove::First, DataMove::Previous}) {
+        f.userDataMove(f.Data1, move);
+    }
+    EXPECT_EQ(f.NumLab.caption(), "ЦРБ/176");
+    EXPECT_FALSE(f.NameLab.caption().empty());
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
+    EXPECT_EQ(doubles.messages.shown[0].title, "Просмотреть документы");
+    EXPECT_EQ(doubles.messages.shown[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(contains(doubles.messages.shown[0].text, "«normodoc»"))
+        << doubles.messages.shown[0].text;
     EXPECT_TRUE(contains(doubles.messages.shown[0].text, "прервано"));
+    EXPECT_FALSE(contains(doubles.messages.shown[0].text, "reader"));
     f.userKeyPress(f.Option13, MainForm::EnterKey);
-    ASSERT_EQ(doubles.messages.shown.size(), 2u);
-    EXPECT_EQ(doubles.messages.shown[1].title, "ОШИБКА");
+    ASSERT_FALSE(doubles.help.requests.empty());
+    EXPECT_EQ(doubles.help.requests.back().context, 150);
+    f.userSelect(f.Option14);
+    f.userSelect(f.Option13);
+    EXPECT_EQ(f.NumLab.caption(), "ЦРБ/162");
+    f.userDataMove(f.Data1, DataMove::Next);
+    EXPECT_EQ(f.NumLab.caption(), "ЦРБ/176");
+    EXPECT_EQ(doubles.messages.shown.size(), 1u);
 }
 
 }  // namespace
