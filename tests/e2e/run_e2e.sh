@@ -222,7 +222,16 @@ close_by() {
     case $1 in
         wm-close) wmctrl -i -c "$window" ;;
         alt-f4)
-            xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+            # Alt+F4 closes the active window: make sure it is the main one, not the
+            # viewer that has just opened over it.
+            for _ in $(seq 20); do
+                xdotool windowactivate --sync "$window" 2>/dev/null ||
+                    xdotool windowfocus --sync "$window" 2>/dev/null || true
+                [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+                sleep 0.1
+            done
+            [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
+                fail "the main window could not be made active for Alt+F4"
             xdotool key alt+F4
             ;;
     esac

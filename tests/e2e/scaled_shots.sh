@@ -67,7 +67,6 @@ for scale in 1 1.5 2; do
     xdotool type --delay 60 'МИРОШКО'
     xdotool key Return
     settle
-    shot listing
     # The listing's border, one line at the design scale, is floor(scale) device
     # pixels wide on the left and at the bottom (the list lies at 279, 107 in the
     # window, 347 x 80).
@@ -78,6 +77,12 @@ for scale in 1 1.5 2; do
             'BEGIN { printf "%dx%d+%d+%d", (w ? w * s + 0.5 : 1), (h ? h * s + 0.5 : 1), x * s + 0.5, y * s + 0.5 }')
         convert "$shots/listing_x$scale.png" -crop "$geometry" txt:- | grep -c '#000000' || true
     }
+    # A loaded machine may paint the listing late: look again a few times.
+    for _ in 1 2 3 4 5 6; do
+        shot listing
+        [ "$(across 277 147 4 0)" = "$line" ] && [ "$(across 579 184 0 4)" = "$line" ] && break
+        sleep 0.5
+    done
     [ "$(across 277 147 4 0)" = "$line" ] || fail "the listing's left edge is not $line px at scale $scale"
     [ "$(across 579 184 0 4)" = "$line" ] || fail "the listing's bottom edge is not $line px at scale $scale"
     xdotool mousemove $(at 24 434) click 1  # Выход из программы
