@@ -37,8 +37,8 @@ cleanup() {
 trap cleanup EXIT
 
 # An X server of its own.
-# shellcheck source=../e2e/xvfb.sh
-source "$(dirname "$0")/xvfb.sh"
+# shellcheck source=../e2e/common.sh
+source "$(dirname "$0")/common.sh"
 start_xvfb 1024x768 "$work/xvfb.log"
 
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
@@ -153,9 +153,7 @@ done
 # Search mode: an approver's listing, then an attribute that finds nothing.
 xdotool mousemove "$((wx + 303))" "$((wy + 409))" click 1
 settle
-xdotool type --delay 60 'ТЮРИН'
-xdotool key Return
-settle
+type_attribute 'ТЮРИН'
 shot listing
 has_text listing 300x12+285+126 || fail "no listing shown"
 xdotool type --delay 60 'ИВАНОВ'

@@ -21,8 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# shellcheck source=../e2e/xvfb.sh
-source "$(dirname "$0")/xvfb.sh"
+# shellcheck source=../e2e/common.sh
+source "$(dirname "$0")/common.sh"
 start_xvfb 1400x1000 "$work/xvfb.log"
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
@@ -64,18 +64,7 @@ for scale in 1 1.5 2; do
     shot browse
     xdotool mousemove $(at 303 409) click 1  # search mode
     settle
-    # xdotool types Cyrillic through a remapped key, which a loaded machine can drop:
-    # when the not-found box says a letter went missing, close it and type again.
-    for attempt in 1 2 3 4; do
-        xdotool key ctrl+a BackSpace
-        xdotool type --delay 80 'МИРОШКО'
-        xdotool key Return
-        settle
-        xdotool search --onlyvisible --name '^ОШИБКА$' >/dev/null 2>&1 || break
-        [ "$attempt" -lt 4 ] || fail "the attribute was not typed whole at scale $scale"
-        xdotool key Return
-        settle
-    done
+    type_attribute 'МИРОШКО'
     # The listing's border, one line at the design scale, is floor(scale) device
     # pixels wide on the left and at the bottom (the list lies at 279, 107 in the
     # window, 347 x 80).

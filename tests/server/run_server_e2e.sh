@@ -31,8 +31,8 @@ trap cleanup EXIT
 # record on display comes from the server.
 cp "$exe" "$work/normodoc"
 
-# shellcheck source=../e2e/xvfb.sh
-source "$(dirname "$0")/../e2e/xvfb.sh"
+# shellcheck source=../e2e/common.sh
+source "$(dirname "$0")/../e2e/common.sh"
 start_xvfb 1024x768 "$work/xvfb.log"
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 

@@ -1,0 +1,39 @@
+# Sourced by the end-to-end scripts, which define settle and fail.
+#
+# start_xvfb SIZE LOG starts an X server of the
+# script's own on a display number the server picks itself (no two scripts running at
+# once can take the same one), sets xvfb_pid and exports DISPLAY, and waits until the
+# server answers.
+start_xvfb() {
+    local numbers
+    numbers=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$numbers" >"$2" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        grep -q . "$numbers" 2>/dev/null && break
+        sleep 0.05
+    done
+    display=":$(head -n1 "$numbers")"
+    rm -f "$numbers"
+    [ "$display" != ":" ] || { echo "Xvfb did not start"; cat "$2"; exit 1; }
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# type_attribute WORD types WORD into the focused attribute box and presses Enter.
+# xdotool types Cyrillic through a remapped key, which a loaded X server can drop;
+# when the not-found box then says the attribute was not found, it closes the box and
+# types the word again.
+type_attribute() {
+    local attempt
+    for attempt in 1 2 3 4; do
+        xdotool key ctrl+a BackSpace
+        xdotool type --delay 80 "$1"
+        xdotool key Return
+        settle
+        xdotool search --onlyvisible --name '^ОШИБКА$' >/dev/null 2>&1 || return 0
+        xdotool key Return
+        settle
+    done
+    fail "the attribute $1 was not typed whole"
+}
