@@ -1,5 +1,6 @@
 #include "qt/postgres_database.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <QDate>
@@ -12,6 +13,72 @@
 
 namespace normodoc {
 namespace {
+
+// libpq is loaded when a server is first opened, not with the program: with the TLS,
+// Kerberos and LDAP libraries it pulls in it would cost every start on the file
+// some 15 ms and 5 MiB. These pointers stand in for libpq's functions of the same
+// names throughout this file; they are set, all or none, by loadLibpq().
+// clang-format off
+#define NORMODOC_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) \
+    X(PQconnectdbParams) \
+    X(PQconninfoFree) \
+    X(PQconninfoParse) \
+    X(PQdb) \
+    X(PQerrorMessage) \
+    X(PQescapeIdentifier) \
+    X(PQexec) \
+    X(PQexecParams) \
+    X(PQexecPrepared) \
+    X(PQfinish) \
+    X(PQfreemem) \
+    X(PQftype) \
+    X(PQgetisnull) \
+    X(PQgetvalue) \
+    X(PQhost) \
+    X(PQntuples) \
+    X(PQpass) \
+    X(PQport) \
+    X(PQprepare) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQstatus)
+// clang-format on
+#define NORMODOC_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_POINTER)
+#undef NORMODOC_LIBPQ_POINTER
+
+// The library's soname, as the dynamic linker finds it.
+constexpr const char* kLibpq = "libpq.so.5";
+
+// Loads libpq once; returns an empty string when its functions are ready, otherwise
+// the reason it could not be loaded (the same on every later call).
+const std::string& loadLibpq() {
+    static const std::string reason = [] {
+        void* library = dlopen(kLibpq, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            return std::string(why ? why : kLibpq);
+        }
+        std::string missing;
+#define NORMODOC_LIBPQ_RESOLVE(name)                   \
+    if (void* f = dlsym(library, #name)) {             \
+        name = reinterpret_cast<decltype(name)>(f);    \
+    } else if (missing.empty()) {                      \
+        missing = std::string(kLibpq) + ": no " #name; \
+    }
+        NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_RESOLVE)
+#undef NORMODOC_LIBPQ_RESOLVE
+        if (!missing.empty()) {
+#define NORMODOC_LIBPQ_RESET(name) name = nullptr;
+            NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_RESET)
+#undef NORMODOC_LIBPQ_RESET
+            dlclose(library);
+        }
+        return missing;
+    }();
+    return reason;
+}
 
 struct ConnectionClose {
     void operator()(PGconn* c) const { PQfinish(c); }
@@ -219,6 +286,13 @@ bool isPostgresConnection(const std::string& value) {
 
 OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::string& table,
                                   const std::vector<std::string>& fields) {
+    if (const std::string& reason = loadLibpq(); !reason.empty()) {
+        return OpenResult::failed(
+            QStringLiteral("Не удаётся подключиться к серверу базы данных: не загружается "
+                           "библиотека PostgreSQL (%1).")
+                .arg(qs(reason))
+                .toStdString());
+    }
     std::string error;
     std::unique_ptr<RecordCursor> cursor = openCursor(table, fields, error);
     return cursor ? OpenResult::opened(std::move(cursor)) : OpenResult::failed(std::move(error));

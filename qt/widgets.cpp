@@ -294,13 +294,20 @@ PictureWidget::PictureWidget(QWidget* parent, QImage image)
     : QWidget(parent), image_(std::move(image)), client_(new QWidget(this)) {
     setAutoFillBackground(true);
     client_->setObjectName(QStringLiteral("clientArea"));
-    // The photograph drawn at twice the size, for screens of 1.5 times the density
-    // and more; taken only when it is the double of the image given.
-    QImage doubled(QStringLiteral(":/images/background@2x.png"));
-    if (!image_.isNull() && doubled.size() == image_.size() * 2) {
-        doubled.setDevicePixelRatio(2);
-        doubled_ = std::move(doubled);
+}
+
+// The photograph drawn at twice the size, for screens of 1.5 times the density and
+// more; taken only when it is the double of the image given.
+const QImage& PictureWidget::doubled() {
+    if (!doubledRead_) {
+        doubledRead_ = true;
+        QImage doubled(QStringLiteral(":/images/background@2x.png"));
+        if (!image_.isNull() && doubled.size() == image_.size() * 2) {
+            doubled.setDevicePixelRatio(2);
+            doubled_ = std::move(doubled);
+        }
     }
+    return doubled_;
 }
 
 void PictureWidget::resizeEvent(QResizeEvent*) {
@@ -312,7 +319,7 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     const QRect inside = rect().adjusted(1, 1, -1, -1);
     p.setClipRect(inside);
     const qreal ratio = devicePixelRatioF();
-    const QImage& image = ratio >= 1.5 && !doubled_.isNull() ? doubled_ : image_;
+    const QImage& image = ratio >= 1.5 && !doubled().isNull() ? doubled_ : image_;
     // Scaled to a ratio other than its own, the photograph is filtered rather than
     // shown with doubled or dropped pixels.
     p.setRenderHint(QPainter::SmoothPixmapTransform, image.devicePixelRatio() != ratio);

@@ -86,8 +86,13 @@ class PictureWidget : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The double-size copy, read on the first paint that needs it: most screens
+    // never do, and decoding it costs a few milliseconds at start-up.
+    const QImage& doubled();
+
     QImage image_;
     QImage doubled_;  // null when there is no double-size copy of image_
+    bool doubledRead_ = false;
     QWidget* client_;
 };
 
