@@ -5,19 +5,33 @@
 # once can take the same one), sets xvfb_pid and exports DISPLAY, and waits until the
 # server answers.
 start_xvfb() {
-    local numbers
-    numbers=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$numbers" >"$2" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        grep -q . "$numbers" 2>/dev/null && break
-        sleep 0.05
+    local numbers attempt
+    for attempt in 1 2 3; do
+        numbers=$(mktemp)
+        Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$numbers" >>"$2" 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 100); do
+            grep -q . "$numbers" 2>/dev/null && break
+            sleep 0.05
+        done
+        display=":$(head -n1 "$numbers")"
+        rm -f "$numbers"
+        export DISPLAY=$display
+        if [ "$display" != ":" ]; then
+            for _ in $(seq 50); do
+                xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+                kill -0 "$xvfb_pid" 2>/dev/null || break
+                sleep 0.1
+            done
+        fi
+        # Not answering: a server that lost a race for its display. Start another.
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        echo "Xvfb on '$display' did not answer (attempt $attempt)" >>"$2"
     done
-    display=":$(head -n1 "$numbers")"
-    rm -f "$numbers"
-    [ "$display" != ":" ] || { echo "Xvfb did not start"; cat "$2"; exit 1; }
-    export DISPLAY=$display
-    for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+    echo "Xvfb did not start"
+    cat "$2"
+    exit 1
 }
 
 # type_attribute WORD types WORD into the focused attribute box and presses Enter.

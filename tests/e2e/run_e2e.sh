@@ -47,7 +47,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 "$exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-fail() { echo "end-to-end FAILED: $*"; cat "$work/app.log"; exit 1; }
+fail() { echo "end-to-end FAILED: $* (display $DISPLAY)"; cat "$work/app.log" "$work/xvfb.log" 2>/dev/null; exit 1; }
 
 find_window() {
     window=""

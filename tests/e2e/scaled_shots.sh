@@ -26,7 +26,7 @@ source "$(dirname "$0")/common.sh"
 start_xvfb 1400x1000 "$work/xvfb.log"
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
-fail() { echo "scaled screenshots FAILED: $*"; cat "$work/app.log"; exit 1; }
+fail() { echo "scaled screenshots FAILED: $* (display $DISPLAY)"; cat "$work/app.log" "$work/xvfb.log" 2>/dev/null; exit 1; }
 settle() { sleep 0.6; }
 
 for scale in 1 1.5 2; do

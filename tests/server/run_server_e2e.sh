@@ -36,7 +36,7 @@ source "$(dirname "$0")/../e2e/common.sh"
 start_xvfb 1024x768 "$work/xvfb.log"
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
-fail() { echo "server end-to-end FAILED: $*"; cat "$work/app.log" 2>/dev/null; exit 1; }
+fail() { echo "server end-to-end FAILED: $* (display $DISPLAY)"; cat "$work/app.log" "$work/xvfb.log" 2>/dev/null; exit 1; }
 admin() { psql -X -q -At -h "$dir" -p "$port" -U postgres -d normodoc -c "$1"; }
 name=normodoc_e2e_$$
 # The last statement the program's session ran on the server.
