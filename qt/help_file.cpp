@@ -11,6 +11,8 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include "qt/qt_services.h"
+
 namespace normodoc {
 namespace {
 
@@ -274,33 +276,16 @@ std::unique_ptr<HelpFile> HelpFile::openInDir(const QDir& dir, const QString& ba
 }
 
 QString HelpFile::locate(const QDir& dir, const QString& bareName, QString& error) {
-    if (bareName.isEmpty() || bareName.contains(QLatin1Char('/')) ||
-        bareName.contains(QLatin1Char('\\')) || bareName == QLatin1String(".") ||
-        bareName == QLatin1String("..")) {
+    if (!isBareFileName(bareName)) {
         error = QStringLiteral("«%1» — не имя файла справки.").arg(bareName);
         return {};
     }
-    // Every kind of entry is looked at, so that a folder or a pipe of that name gets
-    // its own message rather than "not found".
-    const QStringList entries = dir.entryList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    QString found;
-    if (entries.contains(bareName)) {
-        found = bareName;
-    } else {
-        for (const QString& entry : entries) {
-            if (entry.compare(bareName, Qt::CaseInsensitive) == 0) {
-                found = entry;
-                break;
-            }
-        }
-    }
+    const QString found = findCaseInsensitive(dir, bareName);
     if (found.isEmpty()) {
         error = QStringLiteral("Файл справки «%1» не найден в папке программы «%2».")
                     .arg(bareName, QDir::toNativeSeparators(dir.absolutePath()));
-        return {};
     }
-    return dir.filePath(found);
+    return found;
 }
 
 std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {

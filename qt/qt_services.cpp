@@ -54,15 +54,17 @@ QDir programDataDir() {
     return binDir;
 }
 
+bool isBareFileName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
 QString findCaseInsensitive(const QDir& dir, const QString& bareName) {
-    if (bareName.isEmpty() || bareName.contains(QLatin1Char('/')) ||
-        bareName.contains(QLatin1Char('\\')) || bareName == QLatin1String(".") ||
-        bareName == QLatin1String("..")) {
-        return {};
-    }
-    const QString exact = dir.filePath(bareName);
-    if (QFileInfo(exact).isFile()) return exact;
-    const auto entries = dir.entryList(QDir::Files | QDir::Hidden);
+    if (!isBareFileName(bareName)) return {};
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (entries.contains(bareName)) return dir.filePath(bareName);
     for (const QString& entry : entries) {
         if (entry.compare(bareName, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
     }

@@ -31,8 +31,13 @@ class QtApplication : public Application {
 // Never the current directory.
 QDir programDataDir();
 
-// Finds a file of the directory by name, ignoring letter case, so that "Alsn.hlp"
-// and "ALSN.hlp" name the same file. Returns the full path, or empty.
+// Whether `name` is a bare file name: not empty, no separator, not "." or "..".
+bool isBareFileName(const QString& name);
+
+// Finds the entry of the directory with the bare name, the exact spelling first, then
+// ignoring letter case, so that "Alsn.hlp" and "ALSN.hlp" name the same file. Entries
+// of every kind count, so that a folder or a pipe of that name can be reported as what
+// it is. Returns the full path, or empty (also for a name that is not bare).
 QString findCaseInsensitive(const QDir& dir, const QString& bareName);
 
 }  // namespace normodoc

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "qt/conversions.h"
+#include "qt/qt_services.h"
 
 namespace normodoc {
 namespace {
@@ -116,23 +117,6 @@ QString reasonOf(const QSqlError& error, const DataFile& file) {
             break;
     }
     return reason::other(error);
-}
-
-// Finds the entry of the directory with the bare name, ignoring letter case; entries of
-// every kind count, so that a folder or a pipe of that name is reported as what it is.
-QString locate(const QDir& dir, const QString& name) {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name == QLatin1String(".") || name == QLatin1String("..")) {
-        return {};
-    }
-    const QString exact = dir.filePath(name);
-    if (QFileInfo(exact).exists()) return exact;
-    const auto entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    }
-    return {};
 }
 
 // What kind of entry other than a regular file `mode` is, in words.
@@ -417,7 +401,7 @@ OpenResult SqliteDatabase::open(const std::string& fileName, const std::string& 
                                       .toStdString());
     };
 
-    DataFile file{locate(dataDir_, name), name};
+    DataFile file{findCaseInsensitive(dataDir_, name), name};
     if (file.path.isEmpty()) return fail(reason::notFound());
     bool wal = false;
     if (Failure f = inspect(file, wal)) return fail(*f);
