@@ -1,4 +1,34 @@
 # Sourced by the end-to-end scripts, which define settle and fail.
+
+# ImageMagick's convert (/usr/bin/convert where the real one is installed).
+convert=/usr/bin/convert
+[ -x "$convert" ] || convert=convert
+
+# require_tools LABEL TOOL... exits, naming it, when a tool is missing.
+require_tools() {
+    local label=$1 tool
+    shift
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$label: $tool is missing"; exit 1; }
+    done
+}
+
+# begin_work makes the script's work directory; on every way out the program, the
+# window manager and the X server the script started (app_pid, wm_pid, xvfb_pid) are
+# ended and the directory removed.
+begin_work() {
+    work=$(mktemp -d)
+    app_pid=""
+    wm_pid=""
+    xvfb_pid=""
+    trap end_work EXIT
+}
+end_work() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
 #
 # start_xvfb SIZE LOG starts an X server of the
 # script's own on a display number the server picks itself (no two scripts running at

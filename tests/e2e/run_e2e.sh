@@ -10,11 +10,9 @@ shots=$2
 mkdir -p "$shots"
 here=$(dirname "$(realpath "$0")")
 
-convert=/usr/bin/convert
-[ -x "$convert" ] || convert=convert
-for tool in Xvfb xdotool import "$convert" dbus-run-session openbox wmctrl; do
-    command -v "$tool" >/dev/null || { echo "end-to-end: $tool is missing"; exit 1; }
-done
+# shellcheck source=common.sh
+source "$(dirname "$0")/common.sh"
+require_tools end-to-end Xvfb xdotool import "$convert" dbus-run-session openbox wmctrl
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "end-to-end: at-spi2-core is missing"; exit 1; }
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "end-to-end: python3-pyatspi is missing"; exit 1; }
 
@@ -24,21 +22,9 @@ if [ -z "${NORMODOC_E2E_SESSION:-}" ]; then
     exec dbus-run-session -- "$0" "$@"
 fi
 
-work=$(mktemp -d)
-app_pid=""
-xvfb_pid=""
-wm_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+begin_work
 
 # An X server of its own.
-# shellcheck source=../e2e/common.sh
-source "$(dirname "$0")/common.sh"
 start_xvfb 1024x768 "$work/xvfb.log"
 
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb

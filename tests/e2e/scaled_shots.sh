@@ -7,22 +7,11 @@ set -euo pipefail
 exe=$(realpath "$1")
 shots=$2
 mkdir -p "$shots"
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "scaled screenshots: $tool is missing"; exit 1; }
-done
-
-work=$(mktemp -d)
-app_pid=""
-xvfb_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# shellcheck source=../e2e/common.sh
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
+require_tools "scaled screenshots" Xvfb xdotool import convert
+begin_work
+
 start_xvfb 1400x1000 "$work/xvfb.log"
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 

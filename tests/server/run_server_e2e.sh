@@ -11,28 +11,15 @@ dir=$(sed -n 's/^dir=//p' "$3")
 port=$(sed -n 's/^port=//p' "$3")
 [ -n "$dir" ] && [ -n "$port" ] || { echo "server end-to-end: no test cluster in $3"; exit 1; }
 
-convert=/usr/bin/convert
-[ -x "$convert" ] || convert=convert
-for tool in Xvfb xdotool import "$convert" psql; do
-    command -v "$tool" >/dev/null || { echo "server end-to-end: $tool is missing"; exit 1; }
-done
-
-work=$(mktemp -d)
-app_pid=""
-xvfb_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../e2e/common.sh
+source "$(dirname "$0")/../e2e/common.sh"
+require_tools "server end-to-end" Xvfb xdotool import "$convert" psql
+begin_work
 
 # The program alone in a directory of its own: no DOCUMENT.MDB beside it, so every
 # record on display comes from the server.
 cp "$exe" "$work/normodoc"
 
-# shellcheck source=../e2e/common.sh
-source "$(dirname "$0")/../e2e/common.sh"
 start_xvfb 1024x768 "$work/xvfb.log"
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
