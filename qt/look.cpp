@@ -32,14 +32,22 @@ void applyApplicationLook(QApplication& app) {
 }
 
 QFont designFont(bool bold) {
-    static const bool haveSansSerif =
-        QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"));
+    // The first installed of the designed face and its two metric twins. One family,
+    // not a list: a list makes the toolkit ask fontconfig for a whole fallback chain
+    // when the font is first drawn, about 1 ms before the first frame; with one family
+    // it asks only when a character is missing from it.
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* name : {"MS Sans Serif", "Liberation Sans", "Arial"}) {
+            if (installed.contains(QLatin1String(name))) return QString::fromLatin1(name);
+        }
+        return QStringLiteral("Liberation Sans");
+    }();
     QFont font;
-    if (haveSansSerif) {
-        font.setFamily(QStringLiteral("MS Sans Serif"));
+    font.setFamily(family);
+    if (family == QLatin1String("MS Sans Serif")) {
         font.setPointSizeF(8.25);
     } else {
-        font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
         font.setPixelSize(11);
     }
     font.setStyleHint(QFont::SansSerif);
