@@ -13,8 +13,8 @@
 #include <QStyleOptionFocusRect>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstring>
 
 namespace normodoc {
 
@@ -270,20 +270,26 @@ QImage readBitmap(const QString& path) {
     const quint64 stride = (quint64(width) + 3) & ~quint64(3);
     if (pixelsAt + stride * quint64(rows) > size) return {};  // cut short
 
-    QImage image(width, rows, QImage::Format_Indexed8);
+    // Made in the window's own pixel format, so that painting it is a plain copy: an
+    // image with a palette would be converted on every paint, the first time on
+    // threads that the toolkit starts for it before the first frame.
+    QImage image(width, rows, QImage::Format_RGB32);
     if (image.isNull()) return {};
     // Indices past the palette show black.
-    QList<QRgb> table(256, qRgb(0, 0, 0));
+    std::array<QRgb, 256> table;
+    table.fill(qRgb(0, 0, 0));
     for (quint64 i = 0; i < colours; ++i) {
         const auto at = static_cast<qsizetype>(paletteAt + 4 * i);
-        table[qsizetype(i)] = qRgb(static_cast<uchar>(data[at + 2]),
-                                   static_cast<uchar>(data[at + 1]), static_cast<uchar>(data[at]));
+        table[std::size_t(i)] =
+            qRgb(static_cast<uchar>(data[at + 2]), static_cast<uchar>(data[at + 1]),
+                 static_cast<uchar>(data[at]));
     }
-    image.setColorTable(table);
     // Rows are stored bottom-up unless the height is negative.
     for (int y = 0; y < rows; ++y) {
-        const char* row = data.constData() + pixelsAt + stride * quint64(y);
-        std::memcpy(image.scanLine(height < 0 ? y : rows - 1 - y), row, std::size_t(width));
+        const auto* row =
+            reinterpret_cast<const uchar*>(data.constData() + pixelsAt + stride * quint64(y));
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(height < 0 ? y : rows - 1 - y));
+        for (int x = 0; x < width; ++x) out[x] = table[row[x]];
     }
     if (const auto x = static_cast<qint32>(u32(38)); x > 0) image.setDotsPerMeterX(x);
     if (const auto y = static_cast<qint32>(u32(42)); y > 0) image.setDotsPerMeterY(y);

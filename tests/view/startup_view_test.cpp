@@ -227,7 +227,8 @@ TEST(Background, ReadsAsQtsOwnReaderReadsIt) {
     const QImage qts(path);
     ASSERT_FALSE(qts.isNull());
     EXPECT_EQ(ours.size(), QSize(360, 532));
-    EXPECT_EQ(ours.format(), QImage::Format_Indexed8);
+    // The window's own format: painted without a conversion.
+    EXPECT_EQ(ours.format(), QImage::Format_RGB32);
     EXPECT_EQ(ours.convertToFormat(QImage::Format_RGB32),
               qts.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(ours.dotsPerMeterX(), qts.dotsPerMeterX());
