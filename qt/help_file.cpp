@@ -4,14 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 #include <QtEndian>
 #include <algorithm>
 
 #include "qt/qt_services.h"
+#include "qt/sqlite_reader.h"
 
 namespace normodoc {
 namespace {
@@ -130,80 +127,74 @@ bool isHtmlName(const QString& name) {
 // means a damaged file; missing tables mean a database of another kind.
 class HelpFileReader {
   public:
-    HelpFileReader(HelpFile& file, QSqlDatabase& db) : file_(file), db_(db) {}
+    HelpFileReader(HelpFile& file, const sqlite::Connection& db) : file_(file), db_(db) {}
 
     // Returns an empty text on success, else the message.
     QString read() {
-        QSqlQuery q(db_);
-        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-            return damaged();
+        sqlite::Statement tableNames(
+            db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
         QSet<QString> tables;
-        while (q.next()) tables.insert(q.value(0).toString());
-        if (q.lastError().isValid()) return damaged();
+        while (tableNames.next()) tables.insert(tableNames.text(0));
+        if (tableNames.error() != 0) return damaged();
         for (const char* needed : {"NamespaceTable", "FolderTable", "FileNameTable",
                                    "FileDataTable", "IndexTable", "ContentsTable"}) {
             if (!tables.contains(QLatin1String(needed))) return otherKind();
         }
 
-        if (!q.exec(QStringLiteral("SELECT Id, Name FROM NamespaceTable ORDER BY Id")))
-            return damaged();
-        if (!q.next()) return q.lastError().isValid() ? damaged() : noTopics();
-        const qint64 namespaceId = q.value(0).toLongLong();
-        file_.namespace_ = q.value(1).toString().toLower();
+        sqlite::Statement namespaces(
+            db_, QStringLiteral("SELECT Id, Name FROM NamespaceTable ORDER BY Id"));
+        if (!namespaces.next()) return namespaces.error() != 0 ? damaged() : noTopics();
+        const qint64 namespaceId = namespaces.integer(0);
+        file_.namespace_ = namespaces.text(1).toLower();
 
-        if (!q.prepare(QStringLiteral(
-                "SELECT Id, Name FROM FolderTable WHERE NamespaceId = ? ORDER BY Id")))
-            return damaged();
-        q.addBindValue(namespaceId);
-        if (!q.exec()) return damaged();
-        if (!q.next()) return q.lastError().isValid() ? damaged() : noTopics();
-        const qint64 folderId = q.value(0).toLongLong();
-        file_.folder_ = q.value(1).toString();
+        sqlite::Statement folders(
+            db_,
+            QStringLiteral("SELECT Id, Name FROM FolderTable WHERE NamespaceId = ? ORDER BY Id"));
+        folders.bind(1, namespaceId);
+        if (!folders.next()) return folders.error() != 0 ? damaged() : noTopics();
+        const qint64 folderId = folders.integer(0);
+        file_.folder_ = folders.text(1);
 
         QHash<qint64, QString> namesById;
-        if (!q.prepare(QStringLiteral("SELECT n.FileId, n.Name, n.Title, d.Data FROM FileNameTable "
-                                      "n JOIN FileDataTable d ON d.Id = n.FileId "
-                                      "WHERE n.FolderId = ? ORDER BY n.rowid")))
-            return damaged();
-        q.addBindValue(folderId);
-        if (!q.exec()) return damaged();
-        while (q.next()) {
-            const QString name = QDir::cleanPath(q.value(1).toString());
+        sqlite::Statement files(db_, QStringLiteral("SELECT n.FileId, n.Name, n.Title, d.Data FROM "
+                                                    "FileNameTable n JOIN FileDataTable d ON d.Id "
+                                                    "= n.FileId WHERE n.FolderId = ? ORDER BY "
+                                                    "n.rowid"));
+        files.bind(1, folderId);
+        while (files.next()) {
+            const QString name = QDir::cleanPath(files.text(1));
             if (name.isEmpty() || name.startsWith(QLatin1String(".."))) continue;
-            std::optional<QByteArray> data = uncompress(q.value(3).toByteArray());
+            std::optional<QByteArray> data = uncompress(files.bytes(3));
             if (!data) return damagedFile(name);
-            namesById.insert(q.value(0).toLongLong(), name);
-            file_.files_.insert(name, {std::move(*data), q.value(2).toString()});
+            namesById.insert(files.integer(0), name);
+            file_.files_.insert(name, {std::move(*data), files.text(2)});
         }
-        if (q.lastError().isValid()) return damaged();
+        if (files.error() != 0) return damaged();
 
-        if (!q.prepare(QStringLiteral("SELECT Name, Identifier, FileId, Anchor FROM IndexTable "
-                                      "WHERE NamespaceId = ? ORDER BY Id")))
-            return damaged();
-        q.addBindValue(namespaceId);
-        if (!q.exec()) return damaged();
-        while (q.next()) {
-            const QString name = namesById.value(q.value(2).toLongLong());
+        sqlite::Statement index(db_,
+                                QStringLiteral("SELECT Name, Identifier, FileId, Anchor FROM "
+                                               "IndexTable WHERE NamespaceId = ? ORDER BY Id"));
+        index.bind(1, namespaceId);
+        while (index.next()) {
+            const QString name = namesById.value(index.integer(2));
             if (name.isEmpty()) continue;
-            const QString anchor = q.value(3).toString();
-            HelpKeyword keyword{q.value(0).toString(), q.value(1).toString(),
-                                file_.urlOf(name, anchor)};
+            const QString anchor = index.text(3);
+            HelpKeyword keyword{index.text(0), index.text(1), file_.urlOf(name, anchor)};
             if (!keyword.identifier.isEmpty() && !file_.contextTopics_.contains(keyword.identifier))
                 file_.contextTopics_.insert(keyword.identifier,
                                             anchor.isEmpty() ? name : name + '#' + anchor);
             if (!keyword.name.isEmpty()) file_.keywords_.append(std::move(keyword));
         }
-        if (q.lastError().isValid()) return damaged();
+        if (index.error() != 0) return damaged();
 
-        if (!q.prepare(
-                QStringLiteral("SELECT Data FROM ContentsTable WHERE NamespaceId = ? ORDER BY Id")))
-            return damaged();
-        q.addBindValue(namespaceId);
-        if (!q.exec()) return damaged();
-        while (q.next()) {
-            if (!readContents(q.value(0).toByteArray())) return damagedContents();
+        sqlite::Statement contents(
+            db_,
+            QStringLiteral("SELECT Data FROM ContentsTable WHERE NamespaceId = ? ORDER BY Id"));
+        contents.bind(1, namespaceId);
+        while (contents.next()) {
+            if (!readContents(contents.bytes(0))) return damagedContents();
         }
-        if (q.lastError().isValid()) return damaged();
+        if (contents.error() != 0) return damaged();
         return {};
     }
 
@@ -265,7 +256,7 @@ class HelpFileReader {
     }
 
     HelpFile& file_;
-    QSqlDatabase& db_;
+    const sqlite::Connection& db_;
 };
 
 std::unique_ptr<HelpFile> HelpFile::openInDir(const QDir& dir, const QString& bareName,
@@ -350,25 +341,17 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {
     std::unique_ptr<HelpFile> file(new HelpFile());
     file->path_ = path;
     file->stamp_ = stampOf(path);
-    const QString connection = QStringLiteral("normodoc-help-") + QUuid::createUuid().toString();
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         // immutable: SQLite takes no lock and waits for none, and writes no journal.
-        db.setDatabaseName(
-            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-            QStringLiteral("?mode=ro&immutable=1"));
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=0"));
-        if (!db.open()) {
+        const sqlite::Connection db(QFileInfo(path).absoluteFilePath(), "mode=ro&immutable=1", 0);
+        if (db.openResult() != 0) {
             failure = QStringLiteral("Файл справки «%1» не открывается.").arg(shown);
         } else {
             HelpFileReader reader(*file, db);
             failure = reader.read();
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(connection);
     if (!failure.isEmpty()) {
         error = failure.replace(path, shown);
         return nullptr;

@@ -5,14 +5,8 @@
 #include <unistd.h>
 
 #include <QDate>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
-#include <QUuid>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +14,7 @@
 
 #include "qt/conversions.h"
 #include "qt/qt_services.h"
+#include "qt/sqlite_reader.h"
 
 namespace normodoc {
 namespace {
@@ -89,14 +84,14 @@ QString unknownFormat() {
     return QStringLiteral("версия формата файла программе неизвестна.");
 }
 // Any other failure of the engine, by its result code.
-QString other(const QSqlError& error) {
-    return QStringLiteral("файл не читается (ошибка %1).").arg(error.nativeErrorCode());
+QString other(int code) {
+    return QStringLiteral("файл не читается (ошибка %1).").arg(code);
 }
 }  // namespace reason
 
-// The reason behind an engine error. Codes are SQLite's primary result codes.
-QString reasonOf(const QSqlError& error, const DataFile& file) {
-    switch (error.nativeErrorCode().toInt() & 0xff) {
+// The reason behind an engine error, from SQLite's extended result code.
+QString reasonOf(int code, const DataFile& file) {
+    switch (code & 0xff) {
         case 5:  // SQLITE_BUSY: another connection holds a lock that keeps readers out
         case 6:  // SQLITE_LOCKED
             return reason::inUse();
@@ -116,7 +111,7 @@ QString reasonOf(const QSqlError& error, const DataFile& file) {
         default:
             break;
     }
-    return reason::other(error);
+    return reason::other(code);
 }
 
 // What kind of entry other than a regular file `mode` is, in words.
@@ -198,12 +193,6 @@ QString quoteIdentifier(const QString& name) {
 // Field values as a Russian reader expects them; dates as 26.04.1993.
 QString displayText(const QVariant& value) {
     if (value.isNull()) return {};
-    if (value.metaType().id() == QMetaType::QDate) {
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    }
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        return value.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
-    }
     const QString text = value.toString();
     static const QRegularExpression iso(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T]00:00(?::00(?:\\.0+)?)?)?$"));
@@ -215,25 +204,6 @@ QString displayText(const QVariant& value) {
     }
     return text;
 }
-
-// A Qt SQL connection of its own, closed and removed again with this object.
-class Connection {
-  public:
-    Connection() : name_(QStringLiteral("normodoc-") + QUuid::createUuid().toString()) {
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    }
-    ~Connection() {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    QSqlDatabase database() const { return QSqlDatabase::database(name_, false); }
-
-  private:
-    QString name_;
-};
 
 class SqliteCursor : public RecordCursor {
   public:
@@ -259,37 +229,27 @@ class SqliteCursor : public RecordCursor {
         if (wal && QFileInfo(file_.sidecar("-wal")).size() > 0) {
             return reason::unfinishedWal(file_.sidecarName("-wal"));
         }
-        QUrl uri = QUrl::fromLocalFile(file_.path);
-        uri.setQuery(wal ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
-        QSqlDatabase db = connection_.database();
-        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=50"));
-        if (!db.open()) return reasonOf(db.lastError(), file_);
+        connection_.emplace(file_.path, wal ? "mode=ro&immutable=1" : "mode=ro", 50);
+        if (connection_->openResult() != 0) return reasonOf(connection_->openResult(), file_);
         return {};
     }
 
     // Checks that the database has the table, with every field asked for.
     Failure checkTable(const QString& table, const QStringList& fields) {
-        const QSqlDatabase db = connection_.database();
-        QSqlQuery tables(db);
-        const bool read =
-            tables.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                          "AND name = ? COLLATE NOCASE")) &&
-            (tables.addBindValue(table), tables.exec());
-        if (!read) return reasonOf(tables.lastError(), file_);
+        sqlite::Statement tables(*connection_,
+                                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                "'table' AND name = ? COLLATE NOCASE"));
+        tables.bind(1, table);
         if (!tables.next()) {
-            if (tables.lastError().isValid()) return reasonOf(tables.lastError(), file_);
+            if (tables.error() != 0) return reasonOf(tables.error(), file_);
             return reason::noTable(table);
         }
 
-        QSqlQuery info(db);
+        sqlite::Statement info(*connection_,
+                               QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
         QStringList columns;
-        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)))) {
-            return reasonOf(info.lastError(), file_);
-        }
-        while (info.next()) columns << info.value(1).toString().toLower();
-        if (info.lastError().isValid()) return reasonOf(info.lastError(), file_);
+        while (info.next()) columns << info.text(1).toLower();
+        if (info.error() != 0) return reasonOf(info.error(), file_);
         for (const QString& field : fields) {
             if (!columns.contains(field.toLower())) return reason::noField(table, field);
         }
@@ -298,15 +258,13 @@ class SqliteCursor : public RecordCursor {
 
     // Prepares the queries of the four moves, in rowid order.
     Failure prepare(const QString& table, const QStringList& fields) {
-        const QSqlDatabase db = connection_.database();
         QStringList columns;
         for (const QString& f : fields) columns << quoteIdentifier(f);
         const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 ")
                                    .arg(columns.join(QLatin1String(", ")), quoteIdentifier(table));
-        auto prepare = [&](std::optional<QSqlQuery>& query, const QString& rest) {
-            query.emplace(db);
-            query->setForwardOnly(true);
-            return query->prepare(select + rest);
+        auto prepare = [&](std::optional<sqlite::Statement>& query, const QString& rest) {
+            query.emplace(*connection_, select + rest);
+            return query->prepareResult() == 0;
         };
         fieldCount_ = static_cast<int>(fields.size());
         for (auto [query, rest] :
@@ -315,10 +273,9 @@ class SqliteCursor : public RecordCursor {
               std::pair{&next_, "WHERE rowid > ? ORDER BY rowid LIMIT 1"},
               std::pair{&previous_, "WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"}}) {
             if (prepare(*query, QLatin1String(rest))) continue;
-            const QSqlError error = (*query)->lastError();
+            const int error = (*query)->prepareResult();
             // A table without rowids fails as SQLITE_ERROR; an engine failure has its own.
-            const int code = error.nativeErrorCode().toInt() & 0xff;
-            return code == 1 ? reason::noRecordOrder(table) : reasonOf(error, file_);
+            return (error & 0xff) == 1 ? reason::noRecordOrder(table) : reasonOf(error, file_);
         }
         return {};
     }
@@ -334,13 +291,11 @@ class SqliteCursor : public RecordCursor {
     bool moveLast() override { return fetch(*last_); }
     bool moveNext() override {
         if (!rowid_) return clear();
-        next_->bindValue(0, *rowid_);
-        return fetch(*next_);
+        return fetch(*next_, *rowid_);
     }
     bool movePrevious() override {
         if (!rowid_) return clear();
-        previous_->bindValue(0, *rowid_);
-        return fetch(*previous_);
+        return fetch(*previous_, *rowid_);
     }
     std::vector<std::string> values() const override { return values_; }
     std::string moveError() const override { return moveError_.toStdString(); }
@@ -353,33 +308,36 @@ class SqliteCursor : public RecordCursor {
 
     // Runs a query for one record; on a record makes it current. A failure leaves the
     // current record as it was and gives its reason.
-    bool fetch(QSqlQuery& query) {
+    bool fetch(sqlite::Statement& query, std::optional<qint64> after = {}) {
         moveError_.clear();
-        const bool found = query.exec() && query.next();
+        query.restart();
+        if (after) query.bind(1, *after);
+        const bool found = query.next();
         if (!found) {
-            if (query.lastError().isValid()) {
-                reasonText_ = reasonOf(query.lastError(), file_);
+            if (query.error() != 0) {
+                reasonText_ = reasonOf(query.error(), file_);
                 moveError_ = QStringLiteral("Не удаётся прочитать запись базы данных «%1»: %2")
                                  .arg(file_.shownName, reasonText_);
             }
-            query.finish();
+            query.restart();
             return false;
         }
-        const qint64 rowid = query.value(0).toLongLong();
+        const qint64 rowid = query.integer(0);
         const bool moved = !rowid_ || *rowid_ != rowid;
         rowid_ = rowid;
         values_.clear();
         for (int i = 1; i <= fieldCount_; ++i) {
             values_.push_back(displayText(query.value(i)).toStdString());
         }
-        query.finish();
+        // Ends the read, so that the connection holds no lock between moves.
+        query.restart();
         return moved;
     }
 
     DataFile file_;
     // Before the queries, so that it goes only after the queries that use it.
-    Connection connection_;
-    std::optional<QSqlQuery> first_, last_, next_, previous_;
+    std::optional<sqlite::Connection> connection_;
+    std::optional<sqlite::Statement> first_, last_, next_, previous_;
     int fieldCount_ = 0;
     std::optional<qint64> rowid_;
     std::vector<std::string> values_;

@@ -1,4 +1,4 @@
-// The data control's database engine: SQLite files read through Qt SQL. A file is
+// The data control's database engine: SQLite files read through SQLite's own library. A file is
 // opened read-only, so it is never created or changed; a table is walked in rowid
 // order one record at a time, so a move costs the same whatever the table's size.
 #pragma once

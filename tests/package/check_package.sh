@@ -59,7 +59,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends=$(field Depends)
 echo "Depends: $depends"
-for dep in libqt6widgets6 libqt6sql6 libqt6printsupport6 libpq5 libc6 libqt6sql6-sqlite qt6-translations-l10n \
+for dep in libqt6widgets6 libsqlite3-0 libqt6printsupport6 libpq5 libc6 qt6-translations-l10n \
     fonts-liberation hicolor-icon-theme; do
     grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
 done

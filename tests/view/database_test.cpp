@@ -60,6 +60,46 @@ TEST(SqliteData, MovesThroughTheTableInItsOrderAndStopsAtTheEnds) {
     EXPECT_EQ(numberOf(*c), "Б");
 }
 
+// Whatever the engine stores in a field, the bound label shows it as the user reads it.
+TEST(SqliteData, ShowsEachKindOfStoredValueAsText) {
+    struct Row {
+        const char* stored;
+        std::string shown;
+    };
+    const std::vector<Row> rows = {
+        {"42", "42"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"1.5", "1.5"},
+        {"100.0", "100"},
+        {"1e20", "1e+20"},
+        {"0.1", "0.1"},
+        {"x'd0b0d0b1'", "аб"},  // a blob of UTF-8
+        {"x''", ""},
+        {"NULL", ""},
+        {"''", ""},
+        {"'  Т-21 '", "  Т-21 "},
+        {"'2004-02-29'", "29.02.2004"},
+        {"'2003-02-29'", "2003-02-29"},  // no such day: shown as stored
+        {"'1997-09-24T00:00:00.000'", "24.09.1997"},
+        {"'1997-09-24 12:30:00'", "1997-09-24 12:30:00"},
+    };
+    Dir d;
+    // Columns without a declared type keep each value in the kind it was written in.
+    QStringList sql{"CREATE TABLE AllDocument (Number, Name, MiniText, Boss, Date)"};
+    for (const Row& row : rows) {
+        sql << QStringLiteral("INSERT INTO AllDocument VALUES ('', '', '', '', %1)")
+                   .arg(QString::fromUtf8(row.stored));
+    }
+    runSql(d.path("DOCUMENT.MDB"), sql);
+    std::string error;
+    auto c = d.open(error);
+    ASSERT_NE(c, nullptr) << error;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) ASSERT_TRUE(c->moveNext()) << rows[i].stored;
+        EXPECT_EQ(c->values().at(4), rows[i].shown) << rows[i].stored;
+    }
+}
+
 TEST(SqliteData, EmptyTableShowsNothingAndDoesNotMove) {
     Dir d;
     runSql(d.path("DOCUMENT.MDB"), {kDocumentTable});
