@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPalette>
+#include <QPixmap>
 #include <QStyleFactory>
 
 namespace normodoc {
@@ -60,8 +62,14 @@ QFont designFont(bool bold) {
 
 QIcon programIcon() {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/normodoc-%1.png").arg(size));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        // Named as PNG: a reader left to guess would load every image format plugin
+        // to ask it first.
+        QImageReader reader(QStringLiteral(":/icons/normodoc-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace normodoc {
 
@@ -243,6 +245,29 @@ void LabelWidget::paintEvent(QPaintEvent*) {
     }
 }
 
+QImage inWindowFormat(const QImage& image) {
+    if (image.format() != QImage::Format_Indexed8) {
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+    // By hand: the toolkit converts large images on threads it starts for them.
+    QImage out(image.size(), QImage::Format_RGB32);
+    if (out.isNull()) return {};
+    std::array<QRgb, 256> table;
+    table.fill(qRgb(0, 0, 0));
+    const QList<QRgb> colours = image.colorTable();
+    for (qsizetype i = 0; i < colours.size() && i < 256; ++i) {
+        table[std::size_t(i)] = colours[i] | 0xff000000;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = table[in[x]];
+    }
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    return out;
+}
+
 QImage readBitmap(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -270,30 +295,24 @@ QImage readBitmap(const QString& path) {
     const quint64 stride = (quint64(width) + 3) & ~quint64(3);
     if (pixelsAt + stride * quint64(rows) > size) return {};  // cut short
 
-    // Made in the window's own pixel format, so that painting it is a plain copy: an
-    // image with a palette would be converted on every paint, the first time on
-    // threads that the toolkit starts for it before the first frame.
-    QImage image(width, rows, QImage::Format_RGB32);
+    QImage image(width, rows, QImage::Format_Indexed8);
     if (image.isNull()) return {};
     // Indices past the palette show black.
-    std::array<QRgb, 256> table;
-    table.fill(qRgb(0, 0, 0));
+    QList<QRgb> table(256, qRgb(0, 0, 0));
     for (quint64 i = 0; i < colours; ++i) {
         const auto at = static_cast<qsizetype>(paletteAt + 4 * i);
-        table[std::size_t(i)] =
-            qRgb(static_cast<uchar>(data[at + 2]), static_cast<uchar>(data[at + 1]),
-                 static_cast<uchar>(data[at]));
+        table[qsizetype(i)] = qRgb(static_cast<uchar>(data[at + 2]),
+                                   static_cast<uchar>(data[at + 1]), static_cast<uchar>(data[at]));
     }
+    image.setColorTable(table);
     // Rows are stored bottom-up unless the height is negative.
     for (int y = 0; y < rows; ++y) {
-        const auto* row =
-            reinterpret_cast<const uchar*>(data.constData() + pixelsAt + stride * quint64(y));
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(height < 0 ? y : rows - 1 - y));
-        for (int x = 0; x < width; ++x) out[x] = table[row[x]];
+        const char* row = data.constData() + pixelsAt + stride * quint64(y);
+        std::memcpy(image.scanLine(height < 0 ? y : rows - 1 - y), row, std::size_t(width));
     }
     if (const auto x = static_cast<qint32>(u32(38)); x > 0) image.setDotsPerMeterX(x);
     if (const auto y = static_cast<qint32>(u32(42)); y > 0) image.setDotsPerMeterY(y);
-    return image;
+    return inWindowFormat(image);
 }
 
 PictureWidget::PictureWidget(QWidget* parent, QImage image)
@@ -307,7 +326,11 @@ PictureWidget::PictureWidget(QWidget* parent, QImage image)
 const QImage& PictureWidget::doubled() {
     if (!doubledRead_) {
         doubledRead_ = true;
-        QImage doubled(QStringLiteral(":/images/background@2x.png"));
+        // Named as PNG, so that the toolkit loads none of its image format plugins to
+        // ask them; expanded like the bitmap, so that it is painted as a plain copy.
+        QImageReader reader(QStringLiteral(":/images/background@2x.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage doubled = inWindowFormat(reader.read());
         if (!image_.isNull() && doubled.size() == image_.size() * 2) {
             doubled.setDevicePixelRatio(2);
             doubled_ = std::move(doubled);

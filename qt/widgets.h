@@ -72,6 +72,10 @@ class LabelWidget : public QWidget {
 // Any other file goes to Qt's reader. Null when the file cannot be read or such a
 // bitmap is cut short.
 QImage readBitmap(const QString& path);
+// The image in the window's own pixel format, opaque (Format_RGB32), so that painting
+// it is a plain copy: an image with a palette would be converted on every paint, the
+// first time on threads that the toolkit starts for it.
+QImage inWindowFormat(const QImage& image);
 
 // A bitmap at the top-left corner inside a single-line border, unscaled and clipped.
 // Children are placed in the client area, inside the border. On dense screens the

@@ -117,7 +117,12 @@ TEST(View, WindowIsFramelessFixedAndCentred) {
     EXPECT_EQ(v.view.size(), QSize(632, 453));
     EXPECT_EQ(v.view.minimumSize(), v.view.maximumSize());
     EXPECT_EQ(v.view.windowTitle(), QString("Нормодок"));
-    EXPECT_FALSE(v.view.windowIcon().isNull());
+    // Every drawn size reaches the window manager, each one its own image.
+    const QList<QSize> sizes = v.view.windowIcon().availableSizes();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    }
+    EXPECT_EQ(sizes.size(), 8);
     // Left 60, Top 202.5 twips on a 640 x 480 screen.
     EXPECT_EQ(v.view.pos(), QPoint(4, 14));
     EXPECT_EQ(v.widget("CheckDoc")->geometry(), QRect(273, -18, 357, 471));
