@@ -3,14 +3,80 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <cmath>
 
 namespace normodoc {
 
+namespace {
+
+// The classic style, with the round indicator of option buttons drawn once per state
+// and size and then copied: drawn anew, its circles cost the twelve buttons of the
+// first frame about half a millisecond. Only where copying gives the same pixels: a
+// whole-pixel place on a screen of whole-number density.
+class IndicatorCacheStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const QTransform& t = painter->deviceTransform();
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const bool copyable = element == PE_IndicatorRadioButton &&
+                              t.type() <= QTransform::TxScale && t.m11() == ratio &&
+                              t.m22() == ratio && ratio == std::floor(ratio) &&
+                              t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+        if (!copyable) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        constexpr auto kStates = State_On | State_Off | State_NoChange | State_Sunken |
+                                 State_Enabled | State_HasFocus | State_MouseOver;
+        // By colour, not by palette: every control has a palette of its own.
+        QString key = QStringLiteral("normodoc-radio-%1-%2x%3-%4")
+                          .arg(int(option->state & kStates))
+                          .arg(option->rect.width())
+                          .arg(option->rect.height())
+                          .arg(ratio);
+        for (QPalette::ColorRole role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+              QPalette::Button, QPalette::ButtonText, QPalette::Light, QPalette::Midlight,
+              QPalette::Mid, QPalette::Dark, QPalette::Shadow}) {
+            key += QLatin1Char('-') + QString::number(option->palette.color(role).rgba(), 16);
+        }
+        QPixmap pixmap;
+        if (!QPixmapCache::find(key, &pixmap)) {
+            pixmap = QPixmap(option->rect.size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            // On the button's own ground, so that the circles' smoothed edges blend
+            // exactly as they do when drawn on the button.
+            pixmap.fill(option->palette.color(QPalette::Window));
+            QPainter p(&pixmap);
+            QStyleOption copy(*option);
+            copy.rect = QRect(QPoint(), option->rect.size());
+            QProxyStyle::drawPrimitive(element, &copy, &p, widget);
+            p.end();
+            QPixmapCache::insert(key, pixmap);
+        }
+        painter->drawPixmap(option->rect.topLeft(), pixmap);
+    }
+};
+
+}  // namespace
+
+QStyle* createDesignStyle() {
+    QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"));
+    return windows != nullptr ? new IndicatorCacheStyle(windows) : nullptr;
+}
+
 void applyApplicationLook(QApplication& app) {
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) app.setStyle(style);
+    if (QStyle* style = createDesignStyle()) app.setStyle(style);
     QPalette p;
     const QColor grey(192, 192, 192);
     p.setColor(QPalette::Window, grey);

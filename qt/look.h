@@ -7,11 +7,16 @@
 #include "qt/conversions.h"
 
 class QApplication;
+class QStyle;
 
 namespace normodoc {
 
 // The classic "Windows" style and a palette with the grey of the panels.
 void applyApplicationLook(QApplication& app);
+
+// The classic "Windows" style as the program draws it, a new object for the caller;
+// null where the toolkit has no such style.
+QStyle* createDesignStyle();
 
 // "MS Sans Serif" 8.25 pt where the face is installed, else a narrow sans with
 // Cyrillic at the same 11 pixels.

@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <memory>
 
 #include "qt/look.h"
 #include "qt/widgets.h"
@@ -128,6 +130,57 @@ TEST(View, WindowIsFramelessFixedAndCentred) {
     EXPECT_EQ(v.widget("CheckDoc")->geometry(), QRect(273, -18, 357, 471));
     EXPECT_EQ(v.widget("FindDoc")->geometry(), QRect(0, -18, 359, 471));
     EXPECT_FALSE(v.widget("CheckDoc")->isVisibleTo(&v.view));
+}
+
+// The program's style copies the option buttons' round indicator from a picture drawn
+// once per state; what it shows must be what the classic style draws, in every state,
+// the first time and every time after.
+TEST(Look, OptionButtonsShowWhatTheClassicStyleDraws) {
+    std::unique_ptr<QStyle> ours(createDesignStyle());
+    std::unique_ptr<QStyle> classic(QStyleFactory::create("Windows"));
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(classic, nullptr);
+    struct Case {
+        const char* name;
+        bool checked, down, enabled;
+        QColor text;
+        qreal ratio;
+    };
+    const Case cases[] = {
+        {"unchecked", false, false, true, Qt::black, 1},
+        {"checked", true, false, true, Qt::black, 1},
+        {"pressed", false, true, true, Qt::black, 1},
+        {"disabled and checked", true, false, false, Qt::black, 1},
+        {"checked in dark red", true, false, true, QColor(128, 0, 0), 1},
+        {"checked at twice the density", true, false, true, Qt::black, 2},
+        {"unchecked at 1.5 times the density", false, false, true, Qt::black, 1.5},
+    };
+    auto draw = [](QStyle* style, const Case& c) {
+        QRadioButton button(QStringLiteral("Изучение документов"));
+        button.setStyle(style);
+        button.setFont(designFont(false));
+        QPalette p = button.palette();
+        p.setColor(QPalette::Window, QColor(192, 192, 192));
+        p.setColor(QPalette::Button, QColor(192, 192, 192));
+        p.setColor(QPalette::WindowText, c.text);
+        p.setColor(QPalette::Text, c.text);
+        button.setPalette(p);
+        button.setChecked(c.checked);
+        button.setDown(c.down);
+        button.setEnabled(c.enabled);
+        button.resize(160, 17);
+        QImage image(button.size() * c.ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(c.ratio);
+        image.fill(QColor(192, 192, 192));
+        button.render(&image);
+        return image;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (round == 0 ? ", first" : ", again"));
+            EXPECT_EQ(draw(ours.get(), c), draw(classic.get(), c));
+        }
+    }
 }
 
 TEST(View, MenuClicksShowThePanels) {
