@@ -289,11 +289,19 @@ int main(int argc, char* argv[]) {
     Series series[2] = {{"program", programs[0], {}}, {"bare window", programs[1], {}}};
     // One start of each first, to warm the file cache; not counted.
     for (Series& s : series) watcher.run(s.program, display, 0);
+    // Each round starts both, the program first in even rounds and second in odd ones,
+    // so that neither always runs right after the other; a round where both showed a
+    // frame gives one ratio, which a slow stretch of the machine affects on both sides.
+    std::vector<double> ratios;
     for (int r = 0; r < runs; ++r) {
-        for (Series& s : series) {
-            if (auto sample = watcher.run(s.program, display, settleMs)) {
-                s.samples.push_back(*sample);
-            }
+        std::optional<Sample> round[2];
+        for (int k = 0; k < 2; ++k) {
+            const int i = r % 2 == 0 ? k : 1 - k;
+            round[i] = watcher.run(series[i].program, display, settleMs);
+            if (round[i]) series[i].samples.push_back(*round[i]);
+        }
+        if (round[0] && round[1]) {
+            ratios.push_back(round[0]->firstFrameMs / round[1]->firstFrameMs);
         }
     }
     if (series[0].samples.empty() || series[1].samples.empty()) die("no frames measured");
@@ -309,5 +317,9 @@ int main(int argc, char* argv[]) {
     const double bareMemory = median(series[1].column(&Sample::peakMiB));
     std::printf("program / bare window: first frame %.2f times (%+.1f ms), peak RSS %+.1f MiB\n",
                 frame / bareFrame, frame - bareFrame, memory - bareMemory);
+    if (!ratios.empty()) {
+        std::printf("median of the %zu rounds' own ratios: %.2f times\n", ratios.size(),
+                    median(ratios));
+    }
     return 0;
 }
