@@ -500,17 +500,17 @@ void HelpWindow::printTo(QPagedPaintDevice& printer) const {
 }
 
 void HelpWindow::printPage() {
-    const QString title = QStringLiteral("Печать раздела");
     QString problem;
     const PrintEntry print = printLoader_.entry(problem);
     if (print == nullptr) {
-        QMessageBox box(QMessageBox::Warning, title, problem, QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Справка"), problem, QMessageBox::Ok,
+                        this);
         box.setObjectName(QStringLiteral("MessageBox"));
         box.exec();
         return;
     }
     print(
-        this, title,
+        this, QStringLiteral("Печать раздела"),
         [](const void* window, QPagedPaintDevice& printer) {
             static_cast<const HelpWindow*>(window)->printTo(printer);
         },

@@ -4,12 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifndef NORMODOC_RELATIVE_MODULEDIR
-#define NORMODOC_RELATIVE_MODULEDIR "../lib/normodoc"
-#endif
-#ifndef NORMODOC_PRINT_MODULE
-#define NORMODOC_PRINT_MODULE "libnormodoc_print.so"
-#endif
+// NORMODOC_RELATIVE_MODULEDIR and NORMODOC_PRINT_MODULE come from the build.
 
 namespace normodoc {
 
