@@ -8,8 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
@@ -107,14 +106,15 @@ QUrl urlOf(const QListWidgetItem* item) {
 
 }  // namespace
 
-QtHelpViewer::QtHelpViewer(QDir dataDir) : dataDir_(std::move(dataDir)) {}
+QtHelpViewer::QtHelpViewer(QDir dataDir, QStringList printModuleDirs)
+    : dataDir_(std::move(dataDir)), printModuleDirs_(std::move(printModuleDirs)) {}
 
 QtHelpViewer::~QtHelpViewer() {
     delete window_.data();
 }
 
 HelpWindow* QtHelpViewer::ensureWindow() {
-    if (window_ == nullptr) window_ = new HelpWindow();
+    if (window_ == nullptr) window_ = new HelpWindow(printModuleDirs_);
     return window_;
 }
 
@@ -147,7 +147,8 @@ void QtHelpViewer::showTopic(const std::string& fileName, int context) {
     window->showTopic(*url);
 }
 
-HelpWindow::HelpWindow() : zoom_(kNormalPoints) {
+HelpWindow::HelpWindow(QStringList printModuleDirs)
+    : printLoader_(std::move(printModuleDirs)), zoom_(kNormalPoints) {
     initHelpResources();
     setObjectName(QStringLiteral("HelpWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -494,15 +495,26 @@ QTextBrowser* HelpWindow::browser() const {
     return browser_;
 }
 
-void HelpWindow::printTo(QPrinter& printer) const {
+void HelpWindow::printTo(QPagedPaintDevice& printer) const {
     browser_->print(&printer);
 }
 
 void HelpWindow::printPage() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Печать раздела"));
-    if (dialog.exec() == QDialog::Accepted) printTo(printer);
+    QString problem;
+    const PrintEntry print = printLoader_.entry(problem);
+    if (print == nullptr) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Справка"), problem, QMessageBox::Ok,
+                        this);
+        box.setObjectName(QStringLiteral("MessageBox"));
+        box.exec();
+        return;
+    }
+    print(
+        this, QStringLiteral("Печать раздела"),
+        [](const void* window, QPagedPaintDevice& printer) {
+            static_cast<const HelpWindow*>(window)->printTo(printer);
+        },
+        this);
 }
 
 void HelpWindow::bringToFront() {

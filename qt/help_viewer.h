@@ -14,12 +14,13 @@
 
 #include "platform/services.h"
 #include "qt/help_file.h"
+#include "qt/print_loader.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPrinter;
+class QPagedPaintDevice;
 class QTabWidget;
 class QTextBrowser;
 class QTreeWidget;
@@ -31,8 +32,8 @@ class HelpWindow;
 
 class QtHelpViewer : public HelpViewer {
   public:
-    // The help files lie in dataDir.
-    explicit QtHelpViewer(QDir dataDir);
+    // The help files lie in dataDir; the printing module in one of printModuleDirs.
+    explicit QtHelpViewer(QDir dataDir, QStringList printModuleDirs = normodoc::printModuleDirs());
     ~QtHelpViewer() override;
 
     void showTopic(const std::string& fileName, int context) override;
@@ -44,13 +45,15 @@ class QtHelpViewer : public HelpViewer {
     HelpWindow* ensureWindow();
 
     QDir dataDir_;
+    QStringList printModuleDirs_;
     std::shared_ptr<const HelpFile> file_;
     QPointer<HelpWindow> window_;
 };
 
 class HelpWindow : public QWidget {
   public:
-    HelpWindow();
+    // The printing module is looked for in printModuleDirs on the first print.
+    explicit HelpWindow(QStringList printModuleDirs = normodoc::printModuleDirs());
 
     // The file whose contents and index the window offers; null for none.
     void setHelpFile(std::shared_ptr<const HelpFile> file);
@@ -65,7 +68,7 @@ class HelpWindow : public QWidget {
     // The text size of the page, in points.
     double zoom() const;
     // Prints the page on display.
-    void printTo(QPrinter& printer) const;
+    void printTo(QPagedPaintDevice& printer) const;
 
   private:
     void bringToFront();
@@ -82,6 +85,7 @@ class HelpWindow : public QWidget {
     void printPage();
 
     std::shared_ptr<const HelpFile> file_;
+    PrintLoader printLoader_;
     HelpBrowser* browser_;
     QTabWidget* tabs_;
     QTreeWidget* contents_;

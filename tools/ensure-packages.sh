@@ -10,8 +10,8 @@ program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
 fuzz=(clang libclang-rt-14-dev)
 # postgresql: the throwaway server (and psql) of the server tests and benchmark.
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
-tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick clang-format git
-       dpkg-dev file desktop-file-utils appstream lintian postgresql
+tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
+       clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian postgresql
        dbus at-spi2-core python3-pyatspi openbox wmctrl
        pkg-config libxcb1-dev libxcb-damage0-dev)
 

@@ -174,6 +174,18 @@ settle
 import -window "$help_win" "$shots/help_find.png"
 [ -n "$(xdotool search --onlyvisible --name '^Справка — Состав и назначение устройств АЛСН и УКБМ$' 2>/dev/null)" ] \
     || fail "the find did not open the topic that holds the text"
+# Printing: the print dialog comes from the printing module, loaded on the first print.
+xdotool key ctrl+p
+settle
+[ -n "$(xdotool search --onlyvisible --name '^Печать раздела$' 2>/dev/null)" ] ||
+    fail "the print dialog did not open"
+xdotool key Escape
+settle
+[ -z "$(xdotool search --onlyvisible --name '^Печать раздела$' 2>/dev/null)" ] ||
+    fail "the print dialog did not close"
+# (no window manager gives the viewer the focus back)
+xdotool mousemove "$((X + WIDTH / 2 + 100))" "$((Y + HEIGHT / 2))" click 1
+settle
 xdotool key Escape
 settle
 [ -z "$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null)" ] || fail "Escape did not close the viewer"

@@ -7,7 +7,7 @@ set -euo pipefail
 src=$(realpath "$1")
 report=$2
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli lintian; do
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps file objdump desktop-file-validate appstreamcli lintian; do
     command -v "$tool" >/dev/null || { echo "package: $tool is missing"; exit 1; }
 done
 
@@ -32,6 +32,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 paths=$(awk '{print $6}' "$work/contents" | sed 's|^\./|/|')
 expected=(
     /usr/bin/normodoc
+    /usr/lib/x86_64-linux-gnu/normodoc/libnormodoc_print.so
     /usr/share/normodoc/ALSN.hlp
     /usr/share/normodoc/DOCUMENT.MDB
     /usr/share/applications/ru.normodoc.Normodoc.desktop
@@ -70,6 +71,16 @@ file -b "$work/root/usr/bin/normodoc" | grep -q ', stripped' || fail "the execut
 # (a QStringLiteral, so in UTF-16)
 LC_ALL=C grep -qaP '\.\x00\.\x00/\x00s\x00h\x00a\x00r\x00e\x00/\x00n\x00o\x00r\x00m\x00o\x00d\x00o\x00c\x00' \
     "$work/root/usr/bin/normodoc" || fail "no ../share/normodoc in the executable"
+# Qt Print Support comes with the printing module alone, which the executable loads
+# from its directory as seen from its own.
+needed() { objdump -p "$1" | awk '$1 == "NEEDED" {print $2}'; }
+module=$work/root/usr/lib/x86_64-linux-gnu/normodoc/libnormodoc_print.so
+file -b "$module" | grep -q ', stripped' || fail "the printing module is not stripped"
+grep -q '^libQt6PrintSupport' <<<"$(needed "$work/root/usr/bin/normodoc")" &&
+    fail "the executable links Qt Print Support"
+grep -q '^libQt6PrintSupport' <<<"$(needed "$module")" || fail "the module lacks Qt Print Support"
+LC_ALL=C grep -qaP '\.\x00\.\x00/\x00l\x00i\x00b\x00/\x00x\x008\x006\x00_\x006\x004\x00-\x00l\x00i\x00n\x00u\x00x\x00-\x00g\x00n\x00u\x00/\x00n\x00o\x00r\x00m\x00o\x00d\x00o\x00c\x00' \
+    "$work/root/usr/bin/normodoc" || fail "no ../lib/x86_64-linux-gnu/normodoc in the executable"
 zcat "$work/root/usr/share/man/man1/normodoc.1.gz" | grep -q '/usr/share/normodoc/DOCUMENT.MDB' ||
     fail "the manual page does not name /usr/share/normodoc/DOCUMENT.MDB"
 

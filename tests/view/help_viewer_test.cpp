@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <functional>
@@ -400,6 +403,70 @@ TEST(HelpViewer, PrintsCopiesAndSpeaksRussian) {
         if (a->isSeparator()) continue;
         EXPECT_FALSE(a->text().section(QLatin1Char('\t'), 0, 0).contains(latinWord))
             << a->text().toStdString();
+    }
+}
+
+// Once the event loop runs, hands the modal dialog on display to look, then closes it.
+void closeModalSoon(std::function<void(QDialog*)> look) {
+    QTimer::singleShot(0, [look = std::move(look)] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            look(dialog);
+            dialog->reject();
+        }
+    });
+}
+
+// The print action loads the printing module on first use. From the build tree it
+// opens the print dialog; without a usable module it says why in a message box, and
+// the page stays.
+TEST(HelpViewer, PrintLoadsItsModuleOrSaysWhyNot) {
+    HelpDir data;
+    {
+        QtHelpViewer viewer{QDir(data.dir.path())};
+        showActive(viewer, 140);
+        const QWidget* shown = nullptr;
+        QString title;
+        closeModalSoon([&](QDialog* dialog) {
+            shown = qobject_cast<QPrintDialog*>(dialog);
+            title = dialog->windowTitle();
+        });
+        QTest::keyClick(viewer.window(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_NE(shown, nullptr) << title.toStdString();
+        EXPECT_EQ(title, QStringLiteral("Печать раздела"));
+    }
+
+    const QString module = QStringLiteral("libnormodoc_print.so");
+    QTemporaryDir empty, notALibrary, noEntry;
+    QFile junk(notALibrary.filePath(module));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a shared object\n");
+    junk.close();
+    ASSERT_TRUE(QFile::copy(
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqminimal.so"),
+        noEntry.filePath(module)));
+    const struct {
+        const char* name;
+        QString dir;
+        const char* says;
+    } cases[] = {
+        {"no module", empty.path(), "не найден модуль печати libnormodoc_print.so"},
+        {"not a library", notALibrary.path(), "не удалось загрузить модуль печати"},
+        {"no entry", noEntry.path(), "нет функции normodoc_print"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtHelpViewer viewer{QDir(data.dir.path()), {c.dir}};
+        showActive(viewer, 140);
+        const QUrl page = viewer.window()->currentUrl();
+        QString said;
+        closeModalSoon([&said](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) said = box->text();
+        });
+        QTest::keyClick(viewer.window(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Печать недоступна: "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        EXPECT_EQ(viewer.window()->currentUrl(), page);
+        EXPECT_TRUE(viewer.window()->isVisible());
     }
 }
 
