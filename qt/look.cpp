@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -11,6 +10,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <cmath>
+
+#include "qt/widgets.h"
 
 namespace normodoc {
 
@@ -129,11 +130,7 @@ QFont designFont(bool bold) {
 QIcon programIcon() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        // Named as PNG: a reader left to guess would load every image format plugin
-        // to ask it first.
-        QImageReader reader(QStringLiteral(":/icons/normodoc-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
+        const QImage image = readPng(QStringLiteral(":/icons/normodoc-%1.png").arg(size));
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;

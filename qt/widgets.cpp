@@ -268,6 +268,12 @@ QImage inWindowFormat(const QImage& image) {
     return out;
 }
 
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 QImage readBitmap(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -326,11 +332,8 @@ PictureWidget::PictureWidget(QWidget* parent, QImage image)
 const QImage& PictureWidget::doubled() {
     if (!doubledRead_) {
         doubledRead_ = true;
-        // Named as PNG, so that the toolkit loads none of its image format plugins to
-        // ask them; expanded like the bitmap, so that it is painted as a plain copy.
-        QImageReader reader(QStringLiteral(":/images/background@2x.png"), "png");
-        reader.setAutoDetectImageFormat(false);
-        QImage doubled = inWindowFormat(reader.read());
+        // Expanded like the bitmap, so that it is painted as a plain copy.
+        QImage doubled = inWindowFormat(readPng(QStringLiteral(":/images/background@2x.png")));
         if (!image_.isNull() && doubled.size() == image_.size() * 2) {
             doubled.setDevicePixelRatio(2);
             doubled_ = std::move(doubled);

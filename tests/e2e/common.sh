@@ -64,6 +64,17 @@ start_xvfb() {
     exit 1
 }
 
+# find_window [WHEN] waits up to 10 s for the program's main window and sets `window`
+# to its id; else calls the script's `fail` with WHEN appended to the complaint.
+find_window() {
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "the window did not appear${1:+ $1}"
+}
+
 # type_attribute WORD types WORD into the focused attribute box and presses Enter.
 # xdotool types Cyrillic through a remapped key, which a loaded X server can drop;
 # when the not-found box then says the attribute was not found, it closes the box and

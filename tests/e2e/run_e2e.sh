@@ -35,14 +35,6 @@ app_pid=$!
 
 fail() { echo "end-to-end FAILED: $* (display $DISPLAY)"; cat "$work/app.log" "$work/xvfb.log" 2>/dev/null; exit 1; }
 
-find_window() {
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "the window did not appear"
-}
 find_window
 
 eval "$(xdotool getwindowgeometry --shell "$window")"

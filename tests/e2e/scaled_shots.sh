@@ -21,12 +21,7 @@ settle() { sleep 0.6; }
 for scale in 1 1.5 2; do
     QT_SCALE_FACTOR=$scale "$exe" >"$work/app.log" 2>&1 &
     app_pid=$!
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "the window did not appear at scale $scale"
+    find_window "at scale $scale"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     want_w=$(awk -v s="$scale" 'BEGIN { printf "%d", 632 * s + 0.5 }')
     want_h=$(awk -v s="$scale" 'BEGIN { printf "%d", 453 * s + 0.5 }')

@@ -35,12 +35,7 @@ launch() {
 }
 start() {
     launch "$1"
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "the window did not appear"
+    find_window
     eval "$(xdotool getwindowgeometry --shell "$window")"
     wx=$X
     wy=$Y
