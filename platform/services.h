@@ -2,7 +2,9 @@
 // interfaces; the program plugs in the Qt implementations, tests plug in doubles.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -103,10 +105,35 @@ class OpenResult {
     std::variant<std::unique_ptr<RecordCursor>, std::string> outcome_;
 };
 
+// Waiting on the network without freezing the window. One request to a server (a
+// log-in, a record) is marked from begin() to end() and may wait several times in
+// between. While a request waits, the window keeps painting and shows that it
+// waits, other input is ignored, and the user can abandon the wait (Escape).
+class NetworkWait {
+  public:
+    using Deadline = std::chrono::steady_clock::time_point;
+    enum class Outcome { Ready, TimedOut, Abandoned };
+    enum class Direction { Read, Write };
+
+    virtual ~NetworkWait() = default;
+    // `what` says, for the user, what the request waits for; shown if it lasts.
+    virtual void begin(const std::string& what) = 0;
+    virtual void end() = 0;
+    // Until the socket can be read or written. Once a request has been abandoned,
+    // every later wait of it is abandoned at once.
+    virtual Outcome socket(int fd, Direction direction, Deadline deadline) = 0;
+    // Until done() holds; it is asked every few milliseconds.
+    virtual Outcome until(const std::function<bool()>& done, Deadline deadline) = 0;
+};
+
 // The database engine behind the data control.
 class Database {
   public:
     virtual ~Database() = default;
+    // A server rather than a file: reaching it may take seconds, so it is opened when
+    // browsing starts rather than with the window, and every failure is news (each
+    // move or refresh after one connects anew).
+    virtual bool remote() const { return false; }
     // Opens `table` of the database file with the bare name `fileName` for reading,
     // with the first record current. Never creates or changes a file, and never waits
     // long on a file that another program holds: that is a failure with its reason.

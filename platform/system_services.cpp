@@ -1,9 +1,14 @@
 #include "platform/system_services.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <thread>
+
+#include <poll.h>
 
 namespace normodoc {
 
@@ -46,6 +51,27 @@ std::int32_t SystemClock::dateNumber() {
     std::tm local{};
     localtime_r(&t, &local);
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+NetworkWait::Outcome BlockingWait::socket(int fd, Direction direction, Deadline deadline) {
+    pollfd p{fd, static_cast<short>(direction == Direction::Read ? POLLIN : POLLOUT), 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int n = poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+        // An error or a hang-up counts as ready: the caller's next read says which.
+        if (n > 0) return Outcome::Ready;
+        if (n == 0) return Outcome::TimedOut;
+        if (errno != EINTR) return Outcome::Ready;
+    }
+}
+
+NetworkWait::Outcome BlockingWait::until(const std::function<bool()>& done, Deadline deadline) {
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return Outcome::TimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Outcome::Ready;
 }
 
 }  // namespace normodoc

@@ -1,4 +1,5 @@
-// Standard-library implementations of the random source and the clock.
+// Standard-library implementations of the random source, the clock and a network
+// wait that blocks the calling thread (for programs and tests without a window).
 #pragma once
 
 #include <random>
@@ -23,6 +24,15 @@ class SystemClock : public Clock {
   public:
     float secondsSinceMidnight() override;
     std::int32_t dateNumber() override;
+};
+
+// Waits in poll(2), blocking the thread; never abandoned.
+class BlockingWait : public NetworkWait {
+  public:
+    void begin(const std::string&) override {}
+    void end() override {}
+    Outcome socket(int fd, Direction direction, Deadline deadline) override;
+    Outcome until(const std::function<bool()>& done, Deadline deadline) override;
 };
 
 }  // namespace normodoc

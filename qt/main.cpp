@@ -8,6 +8,7 @@
 #include "qt/help_viewer.h"
 #include "qt/look.h"
 #include "qt/main_view.h"
+#include "qt/network_wait.h"
 #include "qt/postgres_database.h"
 #include "qt/qt_services.h"
 #include "qt/sqlite_database.h"
@@ -39,7 +40,8 @@ int main(int argc, char* argv[]) {
     // The document database: DOCUMENT.MDB in the data directory, or the table on the
     // PostgreSQL server that NORMODOC_DATABASE names (a libpq URI or keyword string).
     const std::string server = qEnvironmentVariable("NORMODOC_DATABASE").toStdString();
-    normodoc::PostgresDatabase postgres(server);
+    normodoc::QtNetworkWait wait;
+    normodoc::PostgresDatabase postgres(server, wait);
     normodoc::SqliteDatabase sqlite(normodoc::programDataDir());
     normodoc::Database& database = normodoc::isPostgresConnection(server)
                                        ? static_cast<normodoc::Database&>(postgres)
@@ -47,6 +49,7 @@ int main(int argc, char* argv[]) {
     normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
 
     normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
+    wait.showWaiting = [&view](const QString& text) { view.showWaiting(text); };
     form.Form_Load();
     view.show();
     view.activateWindow();

@@ -19,6 +19,7 @@
 #include "qt/conversions.h"
 #include "qt/input_codes.h"
 #include "qt/look.h"
+#include "qt/plain_text.h"
 #include "qt/widgets.h"
 
 // The pictures are compiled into this static library; a static library's resources
@@ -394,6 +395,36 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void MainView::showWaiting(const QString& text) {
+    QWidget* panel = widgetFor(form_.FindDoc);
+    if (text.isEmpty() || panel == nullptr) {
+        if (waiting_) waiting_->hide();
+        return;
+    }
+    if (!waiting_) {
+        waiting_ = new QLabel(panel);
+        waiting_->setObjectName(QStringLiteral("Waiting"));
+        waiting_->setTextFormat(Qt::PlainText);
+        waiting_->setAlignment(Qt::AlignCenter);
+        waiting_->setWordWrap(true);
+        waiting_->setFrameShape(QFrame::Box);
+        waiting_->setAutoFillBackground(true);
+        waiting_->setFont(font());
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, toQColor(colours::grey));
+        p.setColor(QPalette::WindowText, toQColor(colours::darkBlue));
+        waiting_->setPalette(p);
+    }
+    // Where the title of the record is, across the panel.
+    const Control& name = form_.NameLab;
+    waiting_->setGeometry(twipsToPixels(name.left()), twipsToPixels(name.top()),
+                          twipsToPixels(name.width()), twipsToPixels(name.height()));
+    waiting_->setText(text);
+    waiting_->setAccessibleName(text);
+    waiting_->raise();
+    waiting_->show();
+}
+
 void MainView::arrowInGroup(OptionButton& from, int step) {
     // The group's buttons from top to bottom. The arrows stop at either end rather
     // than go round: Up on the first menu line must not reach the exit option.
@@ -539,7 +570,7 @@ void MainView::applyItems(Control& control, QWidget* widget) {
         for (const std::string& line : static_cast<ListBox&>(control).items()) {
             auto* item = new QListWidgetItem(toQString(line), list);
             // A line that may be cut shows its whole text on hovering.
-            if (!wraps) item->setToolTip(item->text());
+            if (!wraps) item->setToolTip(plainToolTip(item->text()));
         }
     } else if (control.kind() == ControlKind::ComboBox) {
         auto* combo = static_cast<QComboBox*>(widget);

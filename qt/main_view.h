@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 #include <unordered_map>
@@ -30,6 +31,10 @@ class MainView : public QWidget, public ControlObserver {
     void setVisible(bool visible) override;
 
     MainForm& form() { return form_; }
+
+    // A line over the record labels saying what the data control waits for; an
+    // empty text takes it away.
+    void showWaiting(const QString& text);
     QWidget* widgetFor(const Control& control) const;
     // The control a widget (or one of its inner parts) stands for, or null.
     Control* controlFor(const QWidget* widget) const;
@@ -76,6 +81,7 @@ class MainView : public QWidget, public ControlObserver {
     // signals are not user input then.
     bool syncing_ = false;
     QMetaObject::Connection focusConnection_;
+    QPointer<QLabel> waiting_;
     // VisibleFirst: widgets are still to be made; the window has been shown.
     bool pending_ = false;
     bool shown_ = false;

@@ -1,8 +1,11 @@
 // The data control's database engine on a PostgreSQL server, through libpq. The
 // session is read-only; a table is walked by ascending Position one record per
-// query, so a move costs the same whatever the table's size.
+// query, so a move costs the same whatever the table's size. Every wait on the
+// server has a deadline and goes through a NetworkWait, so that the window lives
+// while it waits.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -16,26 +19,34 @@ bool isPostgresConnection(const std::string& value);
 
 class PostgresDatabase : public Database {
   public:
+    // Looking up the server's name, connecting and logging in, together.
+    static constexpr std::chrono::seconds kLogInDeadline{10};
+    // One query: finding the table, or one record.
+    static constexpr std::chrono::seconds kQueryDeadline{5};
+
     // `connection` is handed to libpq as given, so its every option (service,
-    // sslmode, passfile...) counts. The program adds connect_timeout=2 and
-    // tcp_user_timeout=2000 unless the string sets them, and forces UTF-8.
-    explicit PostgresDatabase(std::string connection) : connection_(std::move(connection)) {}
+    // sslmode, passfile...) counts. The program adds TCP keepalives and a TCP user
+    // timeout unless the string sets them, forces UTF-8, and makes the session
+    // read-only with a statement timeout of kQueryDeadline. `wait` must outlive the
+    // database; without one, waits block the thread (for programs without a window).
+    PostgresDatabase(std::string connection, NetworkWait& wait);
+    explicit PostgresDatabase(std::string connection);
+
+    bool remote() const override { return true; }
 
     // Reads `table` (found whatever its letter case) of the server's database; the
     // bare file name is not used. The table needs a field Position that orders the
-    // records (records with a NULL Position are not shown). A query that fails after
-    // opening (the connection lost, the table taken away) fails that move and every
-    // later one of the cursor with the same moveError(), naming the server and the
-    // database; the record on display stays.
+    // records (records with a NULL Position are not shown). A move that fails (the
+    // connection lost, a deadline passed, the table taken away) fails with a
+    // moveError() naming the server and the database, keeps the record on display
+    // and drops the connection; the next move connects anew, once, and goes on from
+    // the record on display.
     OpenResult open(const std::string& fileName, const std::string& table,
                     const std::vector<std::string>& fields) override;
 
   private:
-    // The opening itself; on failure null, with the reason in `error`.
-    std::unique_ptr<RecordCursor> openCursor(const std::string& table,
-                                             const std::vector<std::string>& fields,
-                                             std::string& error);
     std::string connection_;
+    NetworkWait& wait_;
 };
 
 }  // namespace normodoc

@@ -48,6 +48,7 @@ void MainForm::refreshData(DataControl& data) {
 }
 
 void MainForm::userDataMove(DataControl& data, DataMove move) {
+    if (waiting()) return;
     browser_.move(data, move);
 }
 

@@ -1,8 +1,25 @@
 #include "reference/record_browser.h"
 
 namespace normodoc {
+namespace {
+
+class Busy {
+  public:
+    explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Busy() { flag_ = false; }
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+void RecordBrowser::openWithWindow(const DataControl& data) {
+    if (!database_.remote()) refresh(data);
+}
 
 void RecordBrowser::refresh(const DataControl& data) {
+    Busy busy(busy_);
     records_.reset();
     std::vector<std::string> fields;
     for (const Label* label : labels_) fields.emplace_back(label->layout().dataField);
@@ -14,7 +31,7 @@ void RecordBrowser::refresh(const DataControl& data) {
 }
 
 void RecordBrowser::report(const DataControl& data, const std::string& failure) {
-    if (!reported_.insert(failure).second) return;
+    if (!reported_.insert(failure).second && !database_.remote()) return;
     const std::string& caption = data.caption();
     const auto start = caption.find_first_not_of(' ');
     messages_.show(failure, start == std::string::npos ? caption : caption.substr(start),
@@ -30,7 +47,14 @@ void RecordBrowser::showCurrent() {
 }
 
 void RecordBrowser::move(const DataControl& data, DataMove move) {
-    if (records_ == nullptr) return;
+    if (records_ == nullptr) {
+        // A server that could not be reached is tried again, from its first record
+        // (its last for the move to the end).
+        if (!database_.remote() || busy_) return;
+        refresh(data);
+        if (records_ == nullptr || move != DataMove::Last) return;
+    }
+    Busy busy(busy_);
     bool moved = false;
     switch (move) {
         case DataMove::First:

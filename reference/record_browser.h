@@ -25,16 +25,24 @@ class RecordBrowser {
     // Opens the data control's table again, its first record current, and shows it.
     // A table that does not open leaves the labels empty.
     void refresh(const DataControl& data);
+    // The opening with the window: a file's table is opened at once, a server's only
+    // at the first refresh, so that the window never waits for a server at start.
+    void openWithWindow(const DataControl& data);
+
+    // Whether a refresh or move is under way (it may wait on a server while the
+    // window goes on).
+    bool busy() const { return busy_; }
 
     // Moves to another record and shows it; a move that goes nowhere, or one while
-    // no table is open, changes nothing. A move that fails to read keeps the record on
+    // no file's table is open, changes nothing (a server's is opened anew). A move that fails to read keeps the record on
     // display.
     void move(const DataControl& data, DataMove move);
 
   private:
     void showCurrent();
-    // Shows a failure in the data control's message box the first time it occurs;
-    // the same failure again passes without a word.
+    // Shows a failure in the data control's message box. A file's same failure again
+    // passes without a word; a server's failures are each a new attempt, and each is
+    // told.
     void report(const DataControl& data, const std::string& failure);
 
     Database& database_;
@@ -42,6 +50,7 @@ class RecordBrowser {
     std::vector<Label*> labels_;
     std::unique_ptr<RecordCursor> records_;  // while the table is open
     std::set<std::string> reported_;
+    bool busy_ = false;
 };
 
 }  // namespace normodoc

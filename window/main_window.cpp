@@ -69,8 +69,9 @@ MainForm::MainForm(Services services)
     for (Control* control : controls()) {
         if (!control->layout().dataField.empty()) browser_.bind(static_cast<Label&>(*control));
     }
-    // The data control opens its table with the window.
-    refreshData(Data1);
+    // The data control opens its table with the window (a server's, when browsing
+    // starts).
+    browser_.openWithWindow(Data1);
 }
 
 void MainForm::route(const Control& control, Event event, Handler handler) {
@@ -118,22 +119,26 @@ void MainForm::userFocus(Control& control) {
 }
 
 void MainForm::userSelect(OptionButton& button) {
+    if (waiting()) return;
     if (button.value()) return;
     button.select();
     raise(button, Event::Click);
 }
 
 void MainForm::userClick(CommandButton& button) {
+    if (waiting()) return;
     raise(button, Event::Click);
 }
 
 void MainForm::userChoose(ComboBox& box, int index) {
+    if (waiting()) return;
     if (index < 0 || index >= static_cast<int>(box.items().size())) return;
     box.setListIndex(index);
     raise(box, Event::Click);
 }
 
 void MainForm::userEdit(Control& box, std::string_view text) {
+    if (waiting()) return;
     if (box.kind() == ControlKind::ComboBox) {
         static_cast<ComboBox&>(box).setEditText(text);
     } else if (box.kind() == ControlKind::TextBox) {
@@ -142,12 +147,14 @@ void MainForm::userEdit(Control& box, std::string_view text) {
 }
 
 void MainForm::userKeyPress(Control& control, int code) {
+    if (waiting()) return;
     EventArgs args;
     args.key = code;
     raise(control, Event::KeyPress, args);
 }
 
 void MainForm::userMouseDown(ListBox& list, int row, int button, int shift, float x, float y) {
+    if (waiting()) return;
     list.press(row);
     EventArgs args;
     args.button = button;
@@ -158,6 +165,7 @@ void MainForm::userMouseDown(ListBox& list, int row, int button, int shift, floa
 }
 
 void MainForm::userSelectLine(ListBox& list, int row) {
+    if (waiting()) return;
     if (row < 0 || row >= list.listCount() || row == list.listIndex()) return;
     list.setListIndex(row);
     raise(list, Event::Click);

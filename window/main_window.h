@@ -180,6 +180,8 @@ class MainForm : public ControlTree {
     void setHelpContextId(int context) { helpContextId_ = context; }
 
     // User input, as the view reports it. Each runs the handlers it raises to the end.
+    // Input that arrives while the data control waits on its server (through an
+    // accessibility action, say, since the view holds back the rest) is ignored.
     void userSelect(OptionButton& button);  // click, space or arrow key
     void userClick(CommandButton& button);
     void userChoose(ComboBox& box, int index);           // a line of the drop-down list
@@ -189,11 +191,16 @@ class MainForm : public ControlTree {
     void userMouseDown(ListBox& list, int row, int button, int shift, float x, float y);
     void userSelectLine(ListBox& list, int row);  // single selection, mouse or arrows
     void userFocus(Control& control);
-    void userHelpKey() { handleHelpKey(); }
+    void userHelpKey() {
+        if (!waiting()) handleHelpKey();
+    }
     void userDataMove(DataControl& data, DataMove move);
 
     // Reads the data control's table again; its first record becomes current.
     void refreshData(DataControl& data);
+
+    // Whether the data control is waiting for its database.
+    bool waiting() const { return browser_.busy(); }
 
     // Whether an event of this control reaches a handler.
     bool handles(const Control& control, Event event) const;

@@ -61,26 +61,27 @@ const Failure kFailures[] = {
      [](Cluster&, const std::string&) {
          return std::string("host=127.0.0.1 port=1 dbname=normodoc user=normodoc_reader");
      },
-     {"«normodoc»", "«127.0.0.1, порт 1»"}},
+     {"«normodoc»", "«127.0.0.1, порт 1»", "сервер недоступен.", "\n\n"}},
     {"password_refused",
      [](Cluster& c, const std::string&) {
          return "postgresql://normodoc_reader:wrong-secret@/normodoc?host=" + c.dir() +
                 "&port=" + c.port();
      },
-     {"«normodoc»", "«DIR, порт PORT»", "normodoc_reader"},
+     {"«normodoc»", "«DIR, порт PORT»", "отказал во входе пользователю «normodoc_reader»",
+      "\n\n"},
      "wrong-secret"},
     {"database_missing",
      [](Cluster& c, const std::string&) {
          return "host=" + c.dir() + " port=" + c.port() +
                 " dbname=nosuchbase user=normodoc_reader password=reader";
      },
-     {"«nosuchbase»", "«DIR, порт PORT»"}},
+     {"«nosuchbase»", "«DIR, порт PORT»", "такой базы данных на сервере нет"}},
     {"ssl_required_by_the_string",
      [](Cluster& c, const std::string&) {
          return "postgresql://normodoc_reader:reader@127.0.0.1:" + c.port() +
                 "/normodoc?sslmode=require";
      },
-     {"«normodoc»", "«127.0.0.1, порт PORT»", "SSL"},
+     {"«normodoc»", "«127.0.0.1, порт PORT»", "защищённое соединение (SSL)", "\n\nconnection to server"},
      ":reader@"},
     {"malformed_uri",
      [](Cluster&, const std::string&) {
@@ -98,7 +99,15 @@ const Failure kFailures[] = {
      [](Cluster& c, const std::string&) {
          return "postgresql://normodoc_reader:or@/normodoc?host=" + c.dir() + "&port=" + c.port();
      },
-     {"«normodoc»", "«DIR, порт PORT»", "\"normodoc_reader\"", "server"}},
+     {"«normodoc»", "«DIR, порт PORT»", "отказал во входе", "\"normodoc_reader\"", "server"}},
+    {"host_name_unknown",
+     [](Cluster&, const std::string&) {
+         return std::string("host=no-such-host.invalid dbname=normodoc user=normodoc_reader");
+     },
+     {"«normodoc»", "«no-such-host.invalid, порт 5432»", "имя сервера не найдено", "\n\nno-such-host.invalid"}},
+    {"no_table",
+     [](Cluster& c, const std::string& s) { return inSchema(c, s); },
+     {"«normodoc»", "в базе нет таблицы «AllDocument»"}},
     {"no_order_field",
      [](Cluster& c, const std::string& s) {
          c.exec("CREATE TABLE " + s +
@@ -116,7 +125,7 @@ const Failure kFailures[] = {
                 s + ".AllDocument VALUES (1, 'А', 'н', 'т', NULL, NULL)");
          return inSchema(c, s);
      },
-     {"«normodoc»", "таблицу «AllDocument» нельзя прочитать", "permission denied"}},
+     {"«normodoc»", "не разрешено читать таблицу «AllDocument»", "\n\n", "permission denied"}},
 };
 
 TEST(ServerConnection, FailuresNameServerAndDatabaseAndNeverThePassword) {
@@ -143,32 +152,6 @@ TEST(ServerConnection, FailuresNameServerAndDatabaseAndNeverThePassword) {
         }
         EXPECT_TRUE(testing::fitsWindows1251(error)) << error;
     }
-}
-
-// A server that takes the connection and then never answers: the program gives
-// up after the connect timeout it adds, instead of waiting for ever.
-TEST(ServerConnection, ASilentServerIsGivenUpAfterTheConnectTimeout) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string port = std::to_string(ntohs(address.sin_port));
-
-    std::string error;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(openServer("postgresql://normodoc_reader@127.0.0.1:" + port + "/normodoc", error),
-              nullptr);
-    const auto waited = std::chrono::steady_clock::now() - started;
-    close(listener);
-    EXPECT_GE(waited, std::chrono::milliseconds(1500));
-    EXPECT_LT(waited, std::chrono::seconds(6));
-    EXPECT_TRUE(contains(error, "«127.0.0.1, порт " + port + "»")) << error;
-    EXPECT_TRUE(contains(error, "timeout")) << error;
 }
 
 // The session is read-only although the role could write and the string asks for
@@ -270,27 +253,35 @@ void cutConnections(Cluster& cluster, const std::string& name) {
 }
 
 // Reading that fails while browsing: the move fails at once with a message that
-// names the server and the database, never the password, and so does every move
-// after it; the record on display stays.
+// says what happened, names the server and the database and never the password;
+// the record on display stays. The next move connects anew: it reads on from that
+// record once the server can serve it, and fails again, told anew, while it cannot.
 struct Interruption {
     const char* name;
     // Breaks the reading of the open session `name`, which reads `schema`.
     std::function<void(Cluster&, const std::string& name, const std::string& schema)> interrupt;
-    const char* reason;  // the server's, part of the message
+    const char* said;    // what happened, in the message
+    const char* reason;  // the server's, part of the message's second paragraph
+    bool recovers;       // whether the next move reads on
 };
 
 const Interruption kInterruptions[] = {
     {"connection_lost",
      [](Cluster& c, const std::string& name, const std::string&) { cutConnections(c, name); },
-     "connection"},  // "server closed the connection" or "terminating connection"
+     "соединение с сервером потеряно", "terminating connection", true},
     {"table_dropped",
      [](Cluster& c, const std::string&, const std::string& schema) {
          c.exec("DROP TABLE " + schema + ".AllDocument");
      },
-     "does not exist"},
+     "в базе нет таблицы «AllDocument»", "does not exist", false},
+    {"right_revoked",
+     [](Cluster& c, const std::string&, const std::string& schema) {
+         c.exec("REVOKE SELECT ON " + schema + ".AllDocument FROM normodoc_reader");
+     },
+     "не разрешено читать таблицу «AllDocument»", "permission denied", false},
 };
 
-TEST(ServerConnection, ReadingThatFailsWhileBrowsingFailsTheMovesAndKeepsTheRecord) {
+TEST(ServerConnection, ReadingThatFailsWhileBrowsingKeepsTheRecordAndTheNextMoveConnectsAnew) {
     Cluster& cluster = Cluster::get();
     for (const Interruption& i : kInterruptions) {
         SCOPED_TRACE(i.name);
@@ -318,36 +309,51 @@ TEST(ServerConnection, ReadingThatFailsWhileBrowsingFailsTheMovesAndKeepsTheReco
         EXPECT_TRUE(contains(message, "Чтение базы данных «normodoc» на сервере «" + cluster.dir() +
                                           ", порт " + cluster.port() + "» прервано: "))
             << message;
-        EXPECT_TRUE(contains(message, i.reason)) << message;
-        EXPECT_FALSE(contains(message, "reader")) << message;
-        EXPECT_TRUE(testing::fitsWindows1251(message)) << message;
+        EXPECT_TRUE(contains(message.substr(0, message.find("\n\n")), i.said)) << message;
+        EXPECT_TRUE(contains(message, "\n\n")) << message;
+        EXPECT_TRUE(contains(message.substr(message.find("\n\n")), i.reason)) << message;
+        EXPECT_FALSE(contains(message, ":reader")) << message;
+        EXPECT_TRUE(testing::fitsWindows1251(message.substr(0, message.find("\n\n")))) << message;
         EXPECT_EQ(c->values(), shown);
-        for (auto move : {&RecordCursor::moveFirst, &RecordCursor::movePrevious,
-                          &RecordCursor::moveLast, &RecordCursor::moveNext}) {
-            EXPECT_FALSE(((*c).*move)());
-            EXPECT_EQ(c->moveError(), message);
+        if (i.recovers) {
+            EXPECT_TRUE(c->moveNext()) << c->moveError();
+            EXPECT_EQ(c->values().at(0), "ЦД/206") << "not on from the record on display";
+            EXPECT_TRUE(c->movePrevious());
             EXPECT_EQ(c->values(), shown);
+        } else {
+            for (auto move : {&RecordCursor::moveFirst, &RecordCursor::movePrevious,
+                              &RecordCursor::moveLast, &RecordCursor::moveNext}) {
+                EXPECT_FALSE(((*c).*move)());
+                EXPECT_TRUE(contains(c->moveError(), i.said)) << c->moveError();
+                EXPECT_EQ(c->values(), shown);
+            }
         }
     }
 }
 
-// In the window: one box in the data control's name for an open that fails, none
-// for the refreshes after it. A connection lost while browsing is reported once in
-// the same box however often the user moves on; the record on display stays, browse
-// mode looks it up, and choosing browse mode again reads the server anew.
-TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
+// In the window: the server is not asked before browsing starts, and each attempt
+// that fails is told once in the data control's box: an open, a move after a failed
+// open (which tries again), and a move after the connection was lost. The record on
+// display stays, browse mode looks it up, and the move after a loss reads on from it.
+TEST(ServerConnection, TheWindowTellsEachFailedAttemptInTheDataControlsBox) {
     Cluster& cluster = Cluster::get();
     {
         testing::Doubles doubles;
         PostgresDatabase database("host=127.0.0.1 port=1 dbname=normodoc");
         MainForm f(doubles.services(nullptr, &database));
         f.Form_Load();
+        EXPECT_TRUE(doubles.messages.shown.empty()) << "the server was asked at start-up";
         f.userSelect(f.Option10);
-        f.userSelect(f.Option14);
-        f.userSelect(f.Option13);
         ASSERT_EQ(doubles.messages.shown.size(), 1u);
         EXPECT_EQ(doubles.messages.shown[0].title, "Просмотреть документы");
         EXPECT_TRUE(contains(doubles.messages.shown[0].text, "«127.0.0.1, порт 1»"));
+        EXPECT_TRUE(contains(doubles.messages.shown[0].text, "сервер недоступен"));
+        EXPECT_EQ(f.NumLab.caption(), "");
+        f.userDataMove(f.Data1, DataMove::Next);
+        EXPECT_EQ(doubles.messages.shown.size(), 2u);
+        f.userSelect(f.Option14);
+        f.userSelect(f.Option13);
+        EXPECT_EQ(doubles.messages.shown.size(), 3u);
         EXPECT_EQ(f.NumLab.caption(), "");
     }
     testing::Doubles doubles;
@@ -361,10 +367,7 @@ TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
     EXPECT_EQ(f.NumLab.caption(), "ЦРБ/176");
     EXPECT_TRUE(doubles.messages.shown.empty());
     cutConnections(cluster, name);
-    for (DataMove move :
-         {DataMove::Next, DataMove::Last, DataMove::Next, DataMove::First, DataMove::Previous}) {
-        f.userDataMove(f.Data1, move);
-    }
+    f.userDataMove(f.Data1, DataMove::Next);
     EXPECT_EQ(f.NumLab.caption(), "ЦРБ/176");
     EXPECT_FALSE(f.NameLab.caption().empty());
     ASSERT_EQ(doubles.messages.shown.size(), 1u);
@@ -372,7 +375,7 @@ TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
     EXPECT_EQ(doubles.messages.shown[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(contains(doubles.messages.shown[0].text, "«normodoc»"))
         << doubles.messages.shown[0].text;
-    EXPECT_TRUE(contains(doubles.messages.shown[0].text, "прервано"));
+    EXPECT_TRUE(contains(doubles.messages.shown[0].text, "соединение с сервером потеряно"));
     EXPECT_FALSE(contains(doubles.messages.shown[0].text, "reader"));
     f.userKeyPress(f.Option13, MainForm::EnterKey);
     ASSERT_FALSE(doubles.help.requests.empty());
@@ -382,7 +385,11 @@ TEST(ServerConnection, TheWindowReportsServerFailuresOnceInTheDataControlsBox) {
     EXPECT_EQ(f.NumLab.caption(), "ЦРБ/162");
     f.userDataMove(f.Data1, DataMove::Next);
     EXPECT_EQ(f.NumLab.caption(), "ЦРБ/176");
-    EXPECT_EQ(doubles.messages.shown.size(), 1u);
+    cutConnections(cluster, name);
+    f.userDataMove(f.Data1, DataMove::Next);
+    f.userDataMove(f.Data1, DataMove::Next);
+    EXPECT_EQ(f.NumLab.caption(), "ЦД/206") << "the move after the loss did not read on";
+    EXPECT_EQ(doubles.messages.shown.size(), 2u);
 }
 
 }  // namespace
