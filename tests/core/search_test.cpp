@@ -395,6 +395,49 @@ TEST(Browse, AFailedOpenIsReportedOnceAndTheSearchStillWorks) {
     EXPECT_EQ(help.requests.back(), (HelpRequest{"Alsn.hlp", 170}));
 }
 
+// A server is not asked before browsing starts; while the data control waits for it,
+// input that still reaches the window (an accessibility action, a queued event) is
+// ignored, and each failed attempt is told.
+TEST(Browse, AServerWaitsForBrowsingAndInputWhileItWaitsIsIgnored) {
+    testing::Doubles d;
+    d.database.isRemote = true;
+    MainForm f(d.services());
+    f.Form_Load();
+    EXPECT_EQ(d.database.opens, 0);
+    d.database.during = [&] {
+        f.userSelect(f.Option14);
+        f.userSelect(f.Option12);
+        f.userDataMove(f.Data1, DataMove::Last);
+        f.userKeyPress(f.Option13, MainForm::EnterKey);
+        f.userClick(f.Command1);
+        f.userHelpKey();
+    };
+    f.userSelect(f.Option10);
+    EXPECT_EQ(d.database.opens, 1);
+    EXPECT_TRUE(f.Option13.value());
+    EXPECT_TRUE(f.FindDoc.visible());
+    EXPECT_EQ(f.NumLab.caption(), "ЦД/206");
+    f.userDataMove(f.Data1, DataMove::Next);
+    EXPECT_EQ(f.NumLab.caption(), "ЦТ/209");
+    EXPECT_EQ(d.database.moves, 1);
+    EXPECT_TRUE(d.help.requests.empty());
+    EXPECT_TRUE(d.messages.shown.empty());
+    d.database.during = nullptr;
+    f.userDataMove(f.Data1, DataMove::Next);
+    EXPECT_EQ(f.NumLab.caption(), "Т-21");
+
+    d.database.failure = "сервер недоступен";
+    f.userSelect(f.Option14);
+    f.userSelect(f.Option13);
+    f.userDataMove(f.Data1, DataMove::Next);  // tries again
+    EXPECT_EQ(d.database.opens, 3);
+    EXPECT_EQ(d.messages.shown.size(), 2u);
+    d.database.failure.clear();
+    f.userDataMove(f.Data1, DataMove::Last);
+    EXPECT_EQ(f.NumLab.caption(), "Т-21");
+    EXPECT_EQ(d.messages.shown.size(), 2u);
+}
+
 TEST(Modes, BackAndForthPlaceAndShowTheirControls) {
     auto h = loadedWindow();
     auto& f = h->form;

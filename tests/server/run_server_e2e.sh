@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The real program with NORMODOC_DATABASE set, in an X server of its own: it browses
 # the catalogue that the test cluster serves, follows the moves on the server, and
-# reports a lost connection and an unreachable server in the data control's box.
-# Usage: run_server_e2e.sh NORMODOC SHOTS_DIR CLUSTER_STATE
+# reports a lost connection and an unreachable server in the data control's box; and
+# through a fault proxy, a link that goes dead while browsing: the window shows that
+# it waits, the box comes at the deadline, and the next move after the link is back
+# reads on from the record on display.
+# Usage: run_server_e2e.sh NORMODOC SHOTS_DIR CLUSTER_STATE FAULT_PROXY
 set -euo pipefail
 exe=$(realpath "$1")
 shots=$2
@@ -10,6 +13,7 @@ mkdir -p "$shots"
 dir=$(sed -n 's/^dir=//p' "$3")
 port=$(sed -n 's/^port=//p' "$3")
 [ -n "$dir" ] && [ -n "$port" ] || { echo "server end-to-end: no test cluster in $3"; exit 1; }
+proxy_exe=$(realpath "$4")
 
 # shellcheck source=../e2e/common.sh
 source "$(dirname "$0")/../e2e/common.sh"
@@ -93,8 +97,48 @@ click_data 188
 [ -z "$(data_box)" ] || fail "the lost connection was reported twice"
 stop
 
-# An unreachable server: the box comes up as the window is made.
-launch "host=127.0.0.1 port=1 dbname=normodoc user=normodoc_reader"
+# A dead link while browsing, through the fault proxy (commands on its standard input).
+coproc proxy { "$proxy_exe" 127.0.0.1 "$port"; }
+read -r proxy_port <&"${proxy[0]}"
+proxy_say() { echo "$1" >&"${proxy[1]}" && read -r answer <&"${proxy[0]}" && [ "$answer" = ok ]; }
+start "postgresql://normodoc_reader:reader@127.0.0.1:$proxy_port/normodoc?application_name=$name"
+settle
+click_menu 164
+click_data 188  # next: the second record
+shot server_before_fault
+has_text server_before_fault "$numlab" || fail "no record on display through the proxy"
+proxy_say stall || fail "the fault proxy did not stall"
+began=$(date +%s%N)
+click_data 188  # waits for the dead link
+sleep 0.5
+shot server_waiting
+"$convert" "$shots/server_before_fault.png" "$shots/server_waiting.png" -crop 330x30+287+104 +repage \
+    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$' ||
+    fail "the window did not show that it waits"
+box=""
+for _ in $(seq 100); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "no box at the deadline of a dead link"
+waited=$(( ($(date +%s%N) - began) / 1000000 ))
+echo "server end-to-end: the dead link's box after $waited ms"
+[ "$waited" -ge 4500 ] || fail "the box came before the deadline ($waited ms)"
+import -window root "$shots/server_deadline.png"
+xdotool key Return
+settle
+proxy_say pass || fail "the fault proxy did not pass again"
+click_data 188  # connects anew and reads on from the record on display
+[ -z "$(data_box)" ] || fail "a box for the move after the link came back"
+shot server_after_fault
+"$convert" "$shots/server_before_fault.png" "$shots/server_after_fault.png" -crop "$numlab" +repage \
+    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$' ||
+    fail "the move after the link came back did not read on"
+stop
+exec {proxy[1]}>&-
+
+# An unreachable server: the box comes up when browsing starts, not before.
+start "host=127.0.0.1 port=1 dbname=normodoc user=normodoc_reader"
+settle
+[ -z "$(data_box)" ] || fail "the server was asked before browsing started"
+click_menu 164
 box=""
 for _ in $(seq 50); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
 [ -n "$box" ] || fail "no box for an unreachable server"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,8 +89,12 @@ using FakeRecord = std::map<std::string, std::string>;
 
 class FakeCursor : public RecordCursor {
   public:
-    FakeCursor(const std::vector<FakeRecord>& rows, std::vector<std::string> fields)
-        : rows_(rows), fields_(std::move(fields)) {}
+    // `during`, when set, runs inside every move, as input that arrives while a
+    // server is waited for.
+    // `moves`, when set, counts the moves asked for.
+    FakeCursor(const std::vector<FakeRecord>& rows, std::vector<std::string> fields,
+               const std::function<void()>* during = nullptr, int* moves = nullptr)
+        : rows_(rows), fields_(std::move(fields)), during_(during), moves_(moves) {}
     bool moveFirst() override { return moveTo(0); }
     bool movePrevious() override { return moveTo(at_ - 1); }
     bool moveNext() override { return moveTo(at_ + 1); }
@@ -106,12 +111,16 @@ class FakeCursor : public RecordCursor {
 
   private:
     bool moveTo(int i) {
+        if (moves_) ++*moves_;
+        if (during_ && *during_) (*during_)();
         if (i < 0 || i >= static_cast<int>(rows_.size()) || i == at_) return false;
         at_ = i;
         return true;
     }
     std::vector<FakeRecord> rows_;
     std::vector<std::string> fields_;
+    const std::function<void()>* during_;
+    int* moves_;
     int at_ = 0;
 };
 
@@ -120,12 +129,14 @@ class FakeDatabase : public Database {
     OpenResult open(const std::string& fileName, const std::string& table,
                     const std::vector<std::string>& fields) override {
         ++opens;
+        if (during) during();
         lastFile = fileName;
         lastTable = table;
         lastFields = fields;
         if (!failure.empty()) return OpenResult::failed(failure);
-        return OpenResult::opened(std::make_unique<FakeCursor>(rows, fields));
+        return OpenResult::opened(std::make_unique<FakeCursor>(rows, fields, &during, &moves));
     }
+    bool remote() const override { return isRemote; }
     std::vector<FakeRecord> rows = {
         {{"Number", "ЦД/206"},
          {"Name", "Инструкция по движению поездов"},
@@ -140,7 +151,11 @@ class FakeDatabase : public Database {
          {"Date", "30.10.1996"}},
     };
     std::string failure;
+    bool isRemote = false;
+    // Runs inside every open and move (see FakeCursor).
+    std::function<void()> during;
     int opens = 0;
+    int moves = 0;  // of every cursor opened
     std::string lastFile, lastTable;
     std::vector<std::string> lastFields;
 };
