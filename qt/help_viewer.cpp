@@ -1,18 +1,23 @@
 #include "qt/help_viewer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QBuffer>
 #include <QCollator>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextObjectInterface>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -21,6 +26,7 @@
 #include <functional>
 
 #include "qt/look.h"
+#include "qt/plain_text.h"
 
 // The icon is compiled into this static library and registered by name before use.
 static void initHelpResources() {
@@ -28,29 +34,112 @@ static void initHelpResources() {
 }
 
 namespace normodoc {
+namespace {
+
+// What a data: address carries (RFC 2397).
+QByteArray dataUrlBytes(const QUrl& url) {
+    const QByteArray text = url.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0) return {};
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    return text.left(comma).endsWith(";base64") ? QByteArray::fromBase64(bytes) : bytes;
+}
+
+// A picture decoded from its bytes alone, or a blank one of the size of Qt's missing
+// picture. Only raster formats: a vector picture may name other files to draw.
+QImage pictureFrom(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    if (!bytes.isEmpty() && buffer.open(QIODevice::ReadOnly)) {
+        QImageReader reader(&buffer);
+        static const QByteArrayList raster = {"png", "jpeg", "jpg", "gif", "bmp"};
+        if (raster.contains(reader.format())) {
+            const QImage image = reader.read();
+            if (!image.isNull()) return image;
+        }
+    }
+    QImage blank(16, 16, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    return blank;
+}
+
+// Draws the pictures of the page on the screen from the document's resources alone.
+// Qt's own drawing reads a picture's name from disk when its resource is no picture (as
+// when the same name was first asked for as a stylesheet) and, on a high-density
+// screen, looks on disk for a double-size file of that name. A printed page is a copy
+// drawn by Qt, which gets pictures from loadResource only.
+class PagePictures : public QObject, public QTextObjectInterface {
+  public:
+    using QObject::QObject;
+
+    // What Q_INTERFACES would make: the layout takes a handler through qobject_cast.
+    void* qt_metacast(const char* name) override {
+        if (qstrcmp(name, qobject_interface_iid<QTextObjectInterface*>()) == 0)
+            return static_cast<QTextObjectInterface*>(this);
+        return QObject::qt_metacast(name);
+    }
+
+    // As Qt sizes a picture: a width or a height alone keeps its proportions.
+    QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override {
+        const QTextImageFormat f = format.toImageFormat();
+        const QSizeF natural = picture(doc, f).deviceIndependentSize();
+        const bool hasWidth = f.hasProperty(QTextFormat::ImageWidth);
+        const bool hasHeight = f.hasProperty(QTextFormat::ImageHeight);
+        QSizeF size(hasWidth ? qRound(f.width()) : natural.width(),
+                    hasHeight ? qRound(f.height()) : natural.height());
+        if (hasWidth && !hasHeight)
+            size.setHeight(qRound(size.width() * natural.height() / natural.width()));
+        if (hasHeight && !hasWidth)
+            size.setWidth(qRound(size.height() * natural.width() / natural.height()));
+        return size;
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
+                    const QTextFormat& format) override {
+        painter->drawImage(rect, picture(doc, format.toImageFormat()));
+    }
+
+  private:
+    static QImage picture(QTextDocument* doc, const QTextImageFormat& format) {
+        const QVariant resource = doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        if (resource.typeId() == QMetaType::QImage) return resource.value<QImage>();
+        if (resource.typeId() == QMetaType::QPixmap) return resource.value<QPixmap>().toImage();
+        return pictureFrom(resource.toByteArray());
+    }
+};
+
+}  // namespace
 
 // The page: every resource of a topic (the page, its stylesheet, its pictures, linked
-// topics) comes from the help file; anything outside it is never fetched or followed.
+// topics) comes from the help file; anything outside it is never fetched, opened or
+// followed.
 class HelpBrowser : public QTextBrowser {
   public:
     explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
         setOpenExternalLinks(false);
         setOpenLinks(true);
+        document()->documentLayout()->registerHandler(QTextFormat::ImageObject,
+                                                      new PagePictures(this));
     }
     void setHelpFile(std::shared_ptr<const HelpFile> file) { file_ = std::move(file); }
 
     std::function<void(const QUrl&)> onRefused;
     std::function<void(int)> onWheelZoom;
 
-    QVariant loadResource(int, const QUrl& name) override {
-        // Data written into the page itself is decoded by the document.
-        if (name.scheme() == QLatin1String("data")) return {};
-        // Anything else that is not in the help file is answered with nothing: a null
-        // answer would make the document read a local file of that name itself.
+    // Never a null answer: given none, the document reads a local file of that name
+    // itself.
+    QVariant loadResource(int type, const QUrl& name) override {
         const QUrl url = name.isRelative() ? source().resolved(name) : name;
-        if (file_ == nullptr || !file_->contains(url)) return QByteArray();
-        // Bytes, so that the page's own charset declaration is honoured.
-        return file_->fileData(url);
+        QByteArray bytes;
+        if (url.scheme() == QLatin1String("data")) {
+            bytes = dataUrlBytes(url);
+        } else if (file_ != nullptr && file_->contains(url)) {
+            // Bytes, so that the page's own charset declaration is honoured.
+            bytes = file_->fileData(url);
+        }
+        // A picture is always an image: when the answer is no picture, the document
+        // loads the picture's name from disk (and a pipe of that name never ends).
+        if (type == QTextDocument::ImageResource) return pictureFrom(bytes);
+        return bytes;
     }
 
   protected:
@@ -223,6 +312,7 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     findBox_->setClearButtonEnabled(true);
     findSummary_ = new QLabel(findPage);
     findSummary_->setObjectName(QStringLiteral("HelpFindSummary"));
+    findSummary_->setTextFormat(Qt::PlainText);
     findResults_ = new QListWidget(findPage);
     findResults_->setObjectName(QStringLiteral("HelpFindResults"));
     findResults_->setWordWrap(true);
@@ -239,6 +329,8 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
 
     notice_ = new QLabel(this);
     notice_->setObjectName(QStringLiteral("HelpNotice"));
+    // It names links of the help file.
+    notice_->setTextFormat(Qt::PlainText);
     notice_->setWordWrap(true);
     notice_->hide();
 
@@ -328,7 +420,7 @@ void HelpWindow::fillContents() {
             for (const HelpContentsItem& item : items) {
                 auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(contents_);
                 node->setText(0, item.title);
-                node->setToolTip(0, item.title);
+                node->setToolTip(0, plainToolTip(item.title));
                 node->setData(0, kUrlRole, item.url);
                 add(node, item.children);
             }
@@ -402,7 +494,7 @@ void HelpWindow::runFind(const QString& text) {
             QStringLiteral("%1 (%2)\n%3").arg(hit.title).arg(hit.hits).arg(hit.context),
             findResults_);
         item->setData(kUrlRole, hit.url);
-        item->setToolTip(hit.context);
+        item->setToolTip(plainToolTip(hit.context));
     }
     findSummary_->setText(hits.isEmpty()
                               ? QStringLiteral("Ничего не найдено.")
@@ -506,6 +598,8 @@ void HelpWindow::printPage() {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Справка"), problem, QMessageBox::Ok,
                         this);
         box.setObjectName(QStringLiteral("MessageBox"));
+        // It names folders and the system's own words.
+        makePlain(box);
         box.exec();
         return;
     }

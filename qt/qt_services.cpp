@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "qt/conversions.h"
+#include "qt/plain_text.h"
 #include "window/layout.h"
 
 #ifndef NORMODOC_RELATIVE_DATADIR
@@ -30,6 +31,8 @@ void QtMessageBox::show(const std::string& text, const std::string& title, Messa
     QMessageBox box(toQIcon(icon), toQString(title), toQString(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
+    // The text may carry a database server's or a file's own words.
+    makePlain(box);
     box.exec();
 }
 

@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "qt/plain_text.h"
+
 namespace normodoc {
 
 QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width, int maxLines) {
@@ -415,9 +417,10 @@ NavigatorWidget::NavigatorWidget(QWidget* parent, const QString& name) : QWidget
         b->setObjectName(name + QLatin1String(names[m]));
         const QString title = QString::fromUtf8(titles[m]);
         b->setAccessibleName(title);
-        b->setToolTip(title + QStringLiteral(" (") +
-                      shortcut(static_cast<Move>(m)).toString(QKeySequence::NativeText) +
-                      QLatin1Char(')'));
+        // The key names come from Qt's translations.
+        b->setToolTip(plainToolTip(
+            title + QStringLiteral(" (") +
+            shortcut(static_cast<Move>(m)).toString(QKeySequence::NativeText) + QLatin1Char(')')));
         b->setFocusPolicy(Qt::NoFocus);
         // A shortcut of a hidden widget is not active.
         auto* key = new QShortcut(shortcut(static_cast<Move>(m)), this);

@@ -325,10 +325,10 @@ TEST(HelpViewer, NeverFollowsALinkOutOfTheHelpFileNorFetchesFromOutside) {
     EXPECT_EQ(testing::directoryState(data.dir.path()), before);
 
     QTextDocument* doc = browser->document();
+    // A blank stands in for the picture.
     const QVariant picture = doc->resource(QTextDocument::ImageResource, QUrl(outsidePicture));
-    EXPECT_TRUE(picture.toByteArray().isEmpty());
-    EXPECT_NE(picture.typeId(), QMetaType::QImage);
-    EXPECT_NE(picture.typeId(), QMetaType::QPixmap);
+    EXPECT_EQ(picture.typeId(), QMetaType::QImage);
+    EXPECT_NE(picture.value<QImage>().size(), QSize(4, 4));
     EXPECT_NE(doc->firstBlock().charFormat().foreground().color(), QColor(0, 255, 0));
 }
 

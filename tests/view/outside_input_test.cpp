@@ -1,0 +1,414 @@
+// Text and files from outside the program: a server's, a help file's or a folder's
+// words are shown as they are, never as markup, and a help topic gets its stylesheets
+// and pictures from its help file only, opening nothing on disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeWidget>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "qt/help_viewer.h"
+#include "qt/qt_services.h"
+#include "support/view_harness.h"
+
+namespace normodoc {
+namespace {
+
+// Every file of a directory that anyone opens or reads, as the kernel reports it.
+class OpenWatch {
+  public:
+    explicit OpenWatch(const QString& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(inotify_add_watch(fd_, QFile::encodeName(dir).constData(), IN_OPEN | IN_ACCESS),
+                  0);
+    }
+    ~OpenWatch() { close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // The names opened or read since the last look.
+    QStringList seen() {
+        QStringList seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                seen << (event->len > 0 ? QFile::decodeName(event->name) : QStringLiteral("."));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen;
+    }
+
+  private:
+    int fd_;
+};
+
+// A pipe that nothing writes to: opening it for reading waits for ever. Past the
+// deadline the watchdog opens its other end, again and again, so that a reader stuck
+// on it goes on (and fails) instead of hanging the test.
+class PipeWatchdog {
+  public:
+    PipeWatchdog(const QString& path, std::chrono::seconds deadline)
+        : path_(QFile::encodeName(path)), thread_([this, deadline] { watch(deadline); }) {}
+    ~PipeWatchdog() { stop(); }
+    // Whether the deadline passed while a reader was waiting.
+    bool stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+  private:
+    void watch(std::chrono::seconds deadline) {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, deadline, [this] { return stopped_; })) return;
+        while (!wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return stopped_; })) {
+            // Opens only while a reader waits on the other end.
+            const int fd = open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                fired_ = true;
+                close(fd);
+            }
+        }
+    }
+
+    QByteArray path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+    std::atomic<bool> fired_ = false;
+    std::thread thread_;
+};
+
+QByteArray png(QColor colour) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool hasColour(const QImage& image, QColor colour) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (rgb.pixelColor(x, y) == colour) return true;
+        }
+    }
+    return false;
+}
+
+// One file of a help file; a titled one is also a line of its contents, and one with a
+// help context number is a keyword of the index that the program can ask for.
+struct HelpEntry {
+    QString name;
+    QByteArray data;
+    QString title;
+    int context = 0;
+};
+
+// Writes a help file of one namespace and folder, laid out as qhelpgenerator makes it.
+void writeHelpFile(const QString& path, const std::vector<HelpEntry>& entries) {
+    const QString connection = QStringLiteral("outside-input-help");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* statement :
+             {"CREATE TABLE NamespaceTable (Id INTEGER PRIMARY KEY, Name TEXT)",
+              "CREATE TABLE FolderTable (Id INTEGER PRIMARY KEY, NamespaceId INTEGER, Name TEXT)",
+              "CREATE TABLE FileNameTable (FolderId INTEGER, Name TEXT, FileId INTEGER, Title "
+              "TEXT)",
+              "CREATE TABLE FileDataTable (Id INTEGER PRIMARY KEY, Data BLOB)",
+              "CREATE TABLE IndexTable (Id INTEGER PRIMARY KEY, Name TEXT, Identifier TEXT, "
+              "NamespaceId INTEGER, FileId INTEGER, Anchor TEXT)",
+              "CREATE TABLE ContentsTable (Id INTEGER PRIMARY KEY, NamespaceId INTEGER, Data "
+              "BLOB)",
+              "INSERT INTO NamespaceTable VALUES (1, 'test.normodoc')",
+              "INSERT INTO FolderTable VALUES (1, 1, 'doc')"}) {
+            ASSERT_TRUE(q.exec(QString::fromLatin1(statement))) << statement;
+        }
+        QByteArray contents;
+        QDataStream stream(&contents, QIODevice::WriteOnly);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const HelpEntry& e = entries[i];
+            const int id = int(i) + 1;
+            ASSERT_TRUE(q.prepare("INSERT INTO FileDataTable VALUES (?, ?)"));
+            q.addBindValue(id);
+            q.addBindValue(qCompress(e.data));
+            ASSERT_TRUE(q.exec());
+            ASSERT_TRUE(q.prepare("INSERT INTO FileNameTable VALUES (1, ?, ?, ?)"));
+            q.addBindValue(e.name);
+            q.addBindValue(id);
+            q.addBindValue(e.title);
+            ASSERT_TRUE(q.exec());
+            if (e.context != 0) {
+                ASSERT_TRUE(q.prepare("INSERT INTO IndexTable VALUES (?, ?, ?, 1, ?, '')"));
+                q.addBindValue(id);
+                q.addBindValue(e.title);
+                q.addBindValue(QString::number(e.context));
+                q.addBindValue(id);
+                ASSERT_TRUE(q.exec());
+            }
+            if (!e.title.isEmpty()) stream << qint32(0) << e.name << e.title;
+        }
+        ASSERT_TRUE(q.prepare("INSERT INTO ContentsTable VALUES (1, 1, ?)"));
+        q.addBindValue(contents);
+        ASSERT_TRUE(q.exec());
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+// What Qt shows for `text` in a label of that format, or in a tooltip (Qt::AutoText):
+// the text of the rendered document when Qt takes it for rich text.
+QString shownAs(const QString& text, Qt::TextFormat format = Qt::AutoText) {
+    const bool rich =
+        format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich) return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+// Links, pictures and headings in the documents of every label below `root`.
+QStringList markupBelow(const QObject& root) {
+    QStringList found;
+    for (const QTextDocument* doc : root.findChildren<QTextDocument*>()) {
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().headingLevel() > 0) found << "heading";
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.isAnchor()) found << "link " + f.anchorHref();
+                if (f.isImageFormat()) found << "picture " + f.toImageFormat().name();
+            }
+        }
+    }
+    return found;
+}
+
+// Once the event loop runs, hands the message box on display to `look`, then closes it.
+void lookAtMessageBoxSoon(std::function<void(QMessageBox&)> look) {
+    QTimer::singleShot(0, [look = std::move(look)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) ADD_FAILURE() << "no message box";
+        if (box != nullptr) look(*box);
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+}
+
+// Markup that would be a live link, a picture read from disk and a heading.
+QString markup(const QString& picture) {
+    return QStringLiteral("<a href=\"file:///etc/passwd\">x</a><img src=\"%1\"><h1>Заголовок</h1>")
+        .arg(QUrl::fromLocalFile(picture).toString());
+}
+
+TEST(OutsideText, AMessageBoxShowsAServersErrorLiterally) {
+    QTemporaryDir outside;
+    const QString picture = outside.filePath("p.png");
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png(Qt::red));
+    file.close();
+    const QString text = QStringLiteral("ERROR:  relation \"x\" does not exist ") +
+                         markup(picture) +
+                         QStringLiteral("<img src=\"%1\">\n&lt; конец").arg(picture);
+    OpenWatch watch(outside.path());
+
+    bool looked = false;
+    lookAtMessageBoxSoon([&](QMessageBox& box) {
+        looked = true;
+        box.grab();  // laid out and painted, pictures and all
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(shownAs(label->text(), label->textFormat()), text);
+        for (const QLabel* l : box.findChildren<QLabel*>())
+            EXPECT_FALSE(l->openExternalLinks()) << l->objectName().toStdString();
+        EXPECT_EQ(markupBelow(box), QStringList());
+    });
+    QtMessageBox().show(text.toStdString(), "Ошибка", MessageIcon::Stop);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(watch.seen(), QStringList());
+}
+
+// Markup in a help file's titles and texts, in the folders where the printing module is
+// looked for and in a listing's lines, through every place that shows them.
+TEST(OutsideText, MarkupFromHelpFilesFoldersAndListingsStaysLiteral) {
+    QTemporaryDir help;
+    const QString title = markup("/tmp/p.png");
+    writeHelpFile(help.filePath("help.hlp"),
+                  {{"t.html",
+                    "<html><body><p>Искомое &lt;a href=\"file:///etc/passwd\"&gt;x&lt;/a&gt; "
+                    "слово.</p><p><a href=\"nope&lt;i&gt;x.html\">нет такой</a></p></body></html>",
+                    title, 10}});
+    const QString missingModules = QStringLiteral("/nonexistent/<b>печать</b>");
+    QtHelpViewer viewer{QDir(help.path()), {missingModules}};
+    viewer.showTopic("help.hlp", 10);
+    HelpWindow* window = viewer.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->currentUrl().fileName(), QString("t.html"));
+
+    {
+        SCOPED_TRACE("contents");
+        auto* contents = window->findChild<QTreeWidget*>("HelpContents");
+        ASSERT_EQ(contents->topLevelItemCount(), 1);
+        EXPECT_EQ(contents->topLevelItem(0)->text(0), title);
+        EXPECT_EQ(shownAs(contents->topLevelItem(0)->toolTip(0)), title);
+    }
+    {
+        SCOPED_TRACE("find");
+        window->findChild<QLineEdit*>("HelpFindBox")->setText("искомое");
+        auto* results = window->findChild<QListWidget*>("HelpFindResults");
+        ASSERT_EQ(results->count(), 1);
+        EXPECT_TRUE(results->item(0)->text().startsWith(title));
+        EXPECT_TRUE(shownAs(results->item(0)->toolTip())
+                        .startsWith("Искомое <a href=\"file:///etc/passwd\">x</a>"))
+            << results->item(0)->toolTip().toStdString();
+    }
+    {
+        SCOPED_TRACE("link out of the file");
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->browser()->setFocus();
+        QTest::keyClick(window->browser(), Qt::Key_Tab);
+        QTest::keyClick(window->browser(), Qt::Key_Return);
+        auto* notice = window->findChild<QLabel*>("HelpNotice");
+        EXPECT_FALSE(notice->isHidden());
+        EXPECT_TRUE(shownAs(notice->text(), notice->textFormat()).contains("«nope<i>x.html»"))
+            << notice->text().toStdString();
+    }
+    {
+        SCOPED_TRACE("printing module");
+        QString said;
+        lookAtMessageBoxSoon([&said](QMessageBox& box) {
+            said = shownAs(box.text(), box.textFormat());
+            EXPECT_EQ(markupBelow(box), QStringList());
+        });
+        QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(said.contains(missingModules)) << said.toStdString();
+    }
+    {
+        SCOPED_TRACE("listing");
+        testing::ViewHarness v;
+        v.h.form.ListDoc.addItem(title.toStdString());
+        auto* list = v.widget<QListWidget>("ListDoc");
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(shownAs(list->item(0)->toolTip()), title);
+    }
+}
+
+// A topic's pictures and stylesheets named by a path, a pipe, a file address or a path
+// out of the help file's folder: the topic shows at once, with a blank in the
+// picture's place and its own look, and nothing on disk is opened. Pictures in the
+// help file or written into the page itself show.
+TEST(HelpResources, OnlyTheHelpFileFeedsATopicAndNothingOnDiskIsOpened) {
+    QTemporaryDir outside, help, out;
+    const QString red = outside.filePath("red.png");
+    const QString sheet = outside.filePath("green.css");
+    const QString pipe = outside.filePath("pipe");
+    for (const auto& [path, bytes] :
+         {std::pair{red, png(Qt::red)}, std::pair{sheet, QByteArray("h1 { color: #00ff00; }")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // Qt would look for a relative name from the current directory.
+    const QString climbing = QDir::current().relativeFilePath(red);
+    ASSERT_TRUE(climbing.startsWith("../")) << climbing.toStdString();
+
+    const struct {
+        const char* name;
+        QString sheet;    // a stylesheet of the page, or empty
+        QString picture;  // a picture on the page
+        QColor shows;     // the colour of the picture when it shows
+    } rows[] = {
+        {"absolute path", sheet, red, {}},
+        {"pipe", {}, pipe, {}},
+        {"pipe, first as a stylesheet", pipe, pipe, {}},
+        {"file address",
+         QUrl::fromLocalFile(sheet).toString(),
+         QUrl::fromLocalFile(red).toString(),
+         {}},
+        {"path out of the folder", {}, climbing, {}},
+        {"in the help file", {}, "blue.png", Qt::blue},
+        {"in the page", {}, "data:image/png;base64," + png(Qt::green).toBase64(), Qt::green},
+    };
+    std::vector<HelpEntry> entries{{"blue.png", png(Qt::blue), {}}};
+    for (const auto& r : rows) {
+        const QString link =
+            r.sheet.isEmpty()
+                ? QString()
+                : QString("<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">").arg(r.sheet);
+        const QString page =
+            QString(
+                "<html><head>%1</head><body><h1>Картинка</h1><p><img src=\"%2\"></p></body>"
+                "</html>")
+                .arg(link, r.picture);
+        const int n = int(entries.size());
+        entries.push_back({QString("t%1.html").arg(n), page.toUtf8(), r.name, n});
+    }
+    writeHelpFile(help.filePath("help.hlp"), entries);
+
+    OpenWatch watch(outside.path());
+    QtHelpViewer viewer{QDir(help.path())};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        PipeWatchdog watchdog(pipe, std::chrono::seconds(5));
+        viewer.showTopic("help.hlp", int(i) + 1);
+        ASSERT_NE(viewer.window(), nullptr);
+        QTextBrowser* browser = viewer.window()->browser();
+        const QImage shot = browser->viewport()->grab().toImage();
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath("page.pdf"));
+        viewer.window()->printTo(printer);
+        EXPECT_FALSE(watchdog.stop()) << "the viewer waited on the pipe";
+        EXPECT_EQ(watch.seen(), QStringList());
+
+        EXPECT_EQ(viewer.window()->currentUrl().fileName(), QString("t%1.html").arg(i + 1));
+        EXPECT_FALSE(hasColour(shot, Qt::red));
+        if (rows[i].shows.isValid()) {
+            EXPECT_TRUE(hasColour(shot, rows[i].shows));
+        }
+        const QTextBlock heading = browser->document()->firstBlock();
+        EXPECT_EQ(heading.text(), QString("Картинка"));
+        EXPECT_NE(heading.charFormat().foreground().color(), QColor(0, 255, 0));
+    }
+}
+
+}  // namespace
+}  // namespace normodoc
