@@ -122,7 +122,7 @@ class NetworkWait {
     // Until the socket can be read or written. Once a request has been abandoned,
     // every later wait of it is abandoned at once.
     virtual Outcome socket(int fd, Direction direction, Deadline deadline) = 0;
-    // Until done() holds; it is asked every few milliseconds.
+    // Until done() holds; it is asked every millisecond or so.
     virtual Outcome until(const std::function<bool()>& done, Deadline deadline) = 0;
 };
 

@@ -69,7 +69,7 @@ NetworkWait::Outcome BlockingWait::socket(int fd, Direction direction, Deadline 
 NetworkWait::Outcome BlockingWait::until(const std::function<bool()>& done, Deadline deadline) {
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return Outcome::TimedOut;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return Outcome::Ready;
 }

@@ -1,6 +1,8 @@
 #include "qt/host_lookup.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -36,6 +38,14 @@ void freeFinished() {
 
 HostAddresses lookUpHost(const std::string& name, NetworkWait& wait,
                          NetworkWait::Deadline deadline) {
+    HostAddresses found;
+    // An address already: no resolver, no thread.
+    unsigned char binary[sizeof(in6_addr)];
+    if (inet_pton(AF_INET, name.c_str(), binary) == 1 ||
+        inet_pton(AF_INET6, name.c_str(), binary) == 1) {
+        found.addresses.push_back(name);
+        return found;
+    }
     freeFinished();
     auto lookup = std::make_unique<Lookup>();
     lookup->name = name;
@@ -44,7 +54,6 @@ HostAddresses lookUpHost(const std::string& name, NetworkWait& wait,
     lookup->request.ar_name = lookup->name.c_str();
     lookup->request.ar_request = &lookup->hints;
     gaicb* list[] = {&lookup->request};
-    HostAddresses found;
     if (const int e = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr); e != 0) {
         found.error = gai_strerror(e);
         return found;
@@ -61,8 +70,8 @@ HostAddresses lookUpHost(const std::string& name, NetworkWait& wait,
     }
     for (const addrinfo* a = lookup->request.ar_result; a != nullptr; a = a->ai_next) {
         char text[NI_MAXHOST];
-        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0,
-                        NI_NUMERICHOST) != 0) {
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) !=
+            0) {
             continue;
         }
         if (std::find(found.addresses.begin(), found.addresses.end(), text) ==

@@ -103,8 +103,8 @@ bool QtNetworkWait::eventFilter(QObject* watched, QEvent* event) {
 NetworkWait::Outcome QtNetworkWait::run(
     Deadline deadline, const std::function<void(const std::function<void()>& ready)>& arm) {
     if (abandoned_) return Outcome::Abandoned;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return Outcome::TimedOut;
     if (!requesting_) begin({});
     holdInput(true);
@@ -136,11 +136,10 @@ NetworkWait::Outcome QtNetworkWait::socket(int fd, Direction direction, Deadline
     QSocketNotifier notifier(
         fd, direction == Direction::Read ? QSocketNotifier::Read : QSocketNotifier::Write);
     return run(deadline, [&notifier](const std::function<void()>& ready) {
-        QObject::connect(&notifier, &QSocketNotifier::activated, &notifier,
-                         [ready, &notifier] {
-                             notifier.setEnabled(false);
-                             ready();
-                         });
+        QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [ready, &notifier] {
+            notifier.setEnabled(false);
+            ready();
+        });
     });
 }
 
@@ -148,7 +147,7 @@ NetworkWait::Outcome QtNetworkWait::until(const std::function<bool()>& done, Dea
     if (abandoned_) return Outcome::Abandoned;
     if (done()) return Outcome::Ready;
     QTimer poll;
-    poll.setInterval(5);
+    poll.setInterval(1);
     return run(deadline, [&poll, &done](const std::function<void()>& ready) {
         QObject::connect(&poll, &QTimer::timeout, &poll, [ready, &done] {
             if (done()) ready();

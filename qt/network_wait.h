@@ -37,7 +37,8 @@ class QtNetworkWait : public QObject, public NetworkWait {
   private:
     // Runs the event loop until `ready` is called by what `arm` sets up, the deadline
     // passes or the user abandons the wait.
-    Outcome run(Deadline deadline, const std::function<void(const std::function<void()>& ready)>& arm);
+    Outcome run(Deadline deadline,
+                const std::function<void(const std::function<void()>& ready)>& arm);
     void holdInput(bool hold);
 
     QString what_;

@@ -33,7 +33,9 @@ namespace {
     X(PQconsumeInput) \
     X(PQdb) \
     X(PQerrorMessage) \
+    X(PQenterPipelineMode) \
     X(PQescapeIdentifier) \
+    X(PQexitPipelineMode) \
     X(PQfinish) \
     X(PQflush) \
     X(PQfreemem) \
@@ -44,12 +46,15 @@ namespace {
     X(PQhost) \
     X(PQisBusy) \
     X(PQntuples) \
+    X(PQpipelineSync) \
     X(PQpass) \
     X(PQport) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \
     X(PQresultStatus) \
+    X(PQsendPrepare) \
     X(PQsendQueryParams) \
+    X(PQsendQueryPrepared) \
     X(PQsetErrorVerbosity) \
     X(PQsetnonblocking) \
     X(PQsocket) \
@@ -205,7 +210,9 @@ std::string quoted(PGconn* conn, const std::string& name) {
 enum class Problem {
     BadString,     // the connection string itself
     NameUnknown,   // the server's name is not found
+    NameTimedOut,  // the resolver did not answer in time
     Unreachable,   // no connection to the server
+    NotConnected,  // refused before any wait: the network, or an option of the string
     Secure,        // no TLS connection as the string asks
     TimedOut,      // a deadline passed
     Abandoned,     // the user gave up the wait
@@ -311,8 +318,7 @@ class Link {
     // The record that `statement` ("first", "last", "next", "previous") reads, from
     // `key` for the last two: its result (possibly without rows), or the failure, after
     // which the connection is dropped.
-    Answer read(const std::string& statement,
-                                                   const std::string* key);
+    Answer read(const std::string& statement, const std::string* key);
 
     // The message for the user: what happened and what to do, with libpq's or the
     // server's own words as a second paragraph; never the password.
@@ -321,8 +327,9 @@ class Link {
   private:
     std::optional<Failure> logIn(Deadline deadline);
     std::optional<Failure> findTable();
-    // Waits for the answer to what was just sent: its last result, or the failure.
-    Answer answer(Deadline deadline);
+    // Waits for the answer to what was just sent (a pipeline's, up to its sync):
+    // its last result, or the first failure.
+    Answer answer(Deadline deadline, bool pipeline);
     void nameServer(const QString& host, const QString& port);
 
     std::string connection_;
@@ -333,6 +340,7 @@ class Link {
     Connection conn_;
     QString server_, database_, user_;
     std::map<std::string, std::string> statements_;
+    bool prepared_ = false;  // statements_ prepared in this session
 };
 
 void Link::nameServer(const QString& host, const QString& port) {
@@ -346,14 +354,18 @@ std::optional<Failure> Link::connect() {
     // Settings before "dbname" give way to the string's own; those after it win.
     // A dead link is noticed between requests too: keepalives after 10 s of quiet,
     // and a connection whose data stays unacknowledged for 10 s is given up.
-    std::vector<const char*> keys = {"keepalives",          "keepalives_idle",
-                                     "keepalives_interval", "keepalives_count",
-                                     "tcp_user_timeout",    "gssencmode",
-                                     "fallback_application_name", "dbname",
-                                     "client_encoding",     nullptr};
-    std::vector<const char*> values = {"1",     "10",      "5",
-                                       "2",     "10000",   "disable",
-                                       "normodoc", connection_.c_str(), "UTF8", nullptr};
+    std::vector<const char*> keys = {"keepalives",
+                                     "keepalives_idle",
+                                     "keepalives_interval",
+                                     "keepalives_count",
+                                     "tcp_user_timeout",
+                                     "gssencmode",
+                                     "fallback_application_name",
+                                     "dbname",
+                                     "client_encoding",
+                                     nullptr};
+    std::vector<const char*> values = {
+        "1", "10", "5", "2", "10000", "disable", "normodoc", connection_.c_str(), "UTF8", nullptr};
     {
         char* error = nullptr;
         PQconninfoOption* parsed = PQconninfoParse(connection_.c_str(), &error);
@@ -388,14 +400,14 @@ std::optional<Failure> Link::connect() {
             continue;
         }
         lookedUp = true;
-        wait_.begin(QStringLiteral("Подключение к серверу «%1»… Esc — прервать.")
-                        .arg(host)
-                        .toStdString());
+        wait_.begin(
+            QStringLiteral("Подключение к серверу «%1»… Esc — прервать.").arg(host).toStdString());
         const HostAddresses found = lookUpHost(host.toStdString(), wait_, deadline);
         wait_.end();
         if (found.outcome != Outcome::Ready) {
             nameServer(host, port);
-            return fromOutcome(found.outcome);
+            return found.outcome == Outcome::TimedOut ? failure(Problem::NameTimedOut)
+                                                      : fromOutcome(found.outcome);
         }
         if (found.addresses.empty() && !lookupFailure) {
             nameServer(host, port);
@@ -413,12 +425,11 @@ std::optional<Failure> Link::connect() {
     const std::string portList = newPorts.join(QLatin1Char(',')).toStdString();
     // The session: read-only whatever the string or the role allow, dates in ISO
     // form, and no query left running on the server longer than the program waits.
-    const std::string session = options["options"] +
-                                " -c default_transaction_read_only=on -c DateStyle=ISO"
-                                " -c statement_timeout=" +
-                                std::to_string(std::chrono::milliseconds(
-                                                   PostgresDatabase::kQueryDeadline)
-                                                   .count());
+    const std::string session =
+        options["options"] +
+        " -c default_transaction_read_only=on -c DateStyle=ISO"
+        " -c statement_timeout=" +
+        std::to_string(std::chrono::milliseconds(PostgresDatabase::kQueryDeadline).count());
     keys.pop_back();
     values.pop_back();
     keys.push_back("options");
@@ -450,14 +461,15 @@ std::optional<Failure> Link::connect() {
 
 std::optional<Failure> Link::logIn(Deadline deadline) {
     PGconn* c = conn_.get();
+    // At once: an option libpq does not take, or a connection refused on the spot (a
+    // missing socket, no route); libpq's words tell which.
     if (PQstatus(c) == CONNECTION_BAD) {
-        return failure(Problem::BadString, trimmed(PQerrorMessage(c)));
+        return failure(Problem::NotConnected, trimmed(PQerrorMessage(c)));
     }
     // Verbose, so that a refusal keeps its SQLSTATE in the message.
     PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
-    wait_.begin(QStringLiteral("Подключение к серверу «%1»… Esc — прервать.")
-                    .arg(server_)
-                    .toStdString());
+    wait_.begin(
+        QStringLiteral("Подключение к серверу «%1»… Esc — прервать.").arg(server_).toStdString());
     struct End {
         NetworkWait& wait;
         ~End() { wait.end(); }
@@ -485,8 +497,8 @@ std::optional<Failure> Link::logIn(Deadline deadline) {
         if (outcome != Outcome::Ready) return fromOutcome(outcome);
         const ConnStatusType before = PQstatus(c);
         secure = before == CONNECTION_SSL_STARTUP;
-        answered = answered || before == CONNECTION_AWAITING_RESPONSE ||
-                   before == CONNECTION_AUTH_OK;
+        answered =
+            answered || before == CONNECTION_AWAITING_RESPONSE || before == CONNECTION_AUTH_OK;
         polled = PQconnectPoll(c);
     }
     if (PQsetnonblocking(c, 1) != 0) return failure(Problem::Other, trimmed(PQerrorMessage(c)));
@@ -495,15 +507,10 @@ std::optional<Failure> Link::logIn(Deadline deadline) {
     return std::nullopt;
 }
 
-Answer Link::answer(Deadline deadline) {
+Answer Link::answer(Deadline deadline, bool pipeline) {
     PGconn* c = conn_.get();
-    auto lost = [&] {
-        return Answer(
-            nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
-    };
-    auto gaveUp = [&](Outcome outcome) {
-        return Answer(nullptr, fromOutcome(outcome));
-    };
+    auto lost = [&] { return Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c)))); };
+    auto gaveUp = [&](Outcome outcome) { return Answer(nullptr, fromOutcome(outcome)); };
     for (int left = PQflush(c); left != 0; left = PQflush(c)) {
         if (left < 0) return lost();
         const Outcome o = wait_.socket(PQsocket(c), NetworkWait::Direction::Write, deadline);
@@ -517,16 +524,23 @@ Answer Link::answer(Deadline deadline) {
             if (!PQconsumeInput(c)) return lost();
         }
         Result r(PQgetResult(c));
-        if (!r) break;
+        // Without a pipeline the results end with a null; in one, each command's do.
+        if (!r) {
+            if (!pipeline || PQstatus(c) == CONNECTION_BAD) break;
+            continue;
+        }
+        if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
         // The first failure is the one to tell.
         if (!last || PQresultStatus(last.get()) == PGRES_TUPLES_OK ||
             PQresultStatus(last.get()) == PGRES_COMMAND_OK) {
             last = std::move(r);
         }
     }
+    if (pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
     if (!last) return lost();
     const ExecStatusType status = PQresultStatus(last.get());
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return Answer(std::move(last), std::nullopt);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return Answer(std::move(last), std::nullopt);
     const std::string detail = trimmed(PQresultErrorMessage(last.get()));
     if (PQstatus(c) == CONNECTION_BAD) return Answer(nullptr, failure(Problem::Lost, detail));
     const char* state = PQresultErrorField(last.get(), PG_DIAG_SQLSTATE);
@@ -535,9 +549,8 @@ Answer Link::answer(Deadline deadline) {
 
 std::optional<Failure> Link::findTable() {
     PGconn* c = conn_.get();
-    wait_.begin(QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.")
-                    .arg(server_)
-                    .toStdString());
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
     // The table whose name matches exactly, else ignoring letter case, with its
     // fields in order, in one round trip.
     const char* param[] = {table_.c_str()};
@@ -553,14 +566,14 @@ std::optional<Failure> Link::findTable() {
         "ORDER BY t.relname = $1 DESC, t.relname LIMIT 1) ORDER BY a.attnum",
         1, nullptr, param, nullptr, nullptr, 0);
     auto [found, problem] =
-        sent ? answer(after(PostgresDatabase::kQueryDeadline))
-             : Answer(
-                   nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+        sent ? answer(after(PostgresDatabase::kQueryDeadline), false)
+             : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
     wait_.end();
     if (problem) return problem;
     const PGresult* r = found.get();
     if (PQntuples(r) == 0) return failure(Problem::NoTable);
-    const std::string relation = quoted(c, PQgetvalue(r, 0, 0)) + "." + quoted(c, PQgetvalue(r, 0, 1));
+    const std::string relation =
+        quoted(c, PQgetvalue(r, 0, 0)) + "." + quoted(c, PQgetvalue(r, 0, 1));
     // A field's own name, matched exactly first, then ignoring letter case.
     auto column = [&](const std::string& field) -> std::optional<std::string> {
         std::optional<std::string> folded;
@@ -588,23 +601,32 @@ std::optional<Failure> Link::findTable() {
         {"next", select + "WHERE " + key + " > $1 ORDER BY " + key + " LIMIT 1"},
         {"previous", select + "WHERE " + key + " < $1 ORDER BY " + key + " DESC LIMIT 1"},
     };
+    prepared_ = false;
     return std::nullopt;
 }
 
-Answer Link::read(const std::string& statement,
-                                                     const std::string* key) {
+Answer Link::read(const std::string& statement, const std::string* key) {
     PGconn* c = conn_.get();
-    wait_.begin(QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.")
-                    .arg(server_)
-                    .toStdString());
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
     const char* params[] = {key ? key->c_str() : nullptr};
-    // The key goes as a parameter of the extended protocol: one round trip, no
-    // statement text built from what the server sent.
-    const bool sent = PQsendQueryParams(c, statements_.at(statement).c_str(), key ? 1 : 0,
-                                        nullptr, key ? params : nullptr, nullptr, nullptr, 0);
-    auto outcome = sent ? answer(after(PostgresDatabase::kQueryDeadline))
-                        : Answer(
-                              nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+    // The statements are prepared with the first read of a session, in one pipeline
+    // and so in one round trip; the key goes as a parameter, never into the text.
+    bool sent = true;
+    const bool pipeline = !prepared_;
+    if (pipeline) {
+        sent = PQenterPipelineMode(c);
+        for (const auto& [name, text] : statements_) {
+            const int count = name == "next" || name == "previous" ? 1 : 0;
+            sent = sent && PQsendPrepare(c, name.c_str(), text.c_str(), count, nullptr);
+        }
+    }
+    sent = sent && PQsendQueryPrepared(c, statement.c_str(), key ? 1 : 0, key ? params : nullptr,
+                                       nullptr, nullptr, 0);
+    if (pipeline) sent = sent && PQpipelineSync(c);
+    auto outcome = sent ? answer(after(PostgresDatabase::kQueryDeadline), pipeline)
+                        : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+    if (!outcome.second) prepared_ = true;
     wait_.end();
     if (outcome.second) conn_.reset();
     return outcome;
@@ -614,31 +636,47 @@ std::string Link::message(const Failure& f, bool opening) const {
     const QString table = qs(table_);
     QString what, todo;
     const QString admin = QStringLiteral("Обратитесь к администратору.");
-    const QString again =
-        opening ? QStringLiteral("Попробуйте ещё раз позже; если это повторяется, обратитесь к "
-                                 "администратору.")
-                : QStringLiteral("Следующий переход к записи подключится к серверу заново; если "
-                                 "это повторяется, обратитесь к администратору.");
+    const QString again = opening
+                              ? QStringLiteral(
+                                    "Попробуйте ещё раз позже; если это повторяется, обратитесь к "
+                                    "администратору.")
+                              : QStringLiteral(
+                                    "Следующий переход к записи подключится к серверу заново; если "
+                                    "это повторяется, обратитесь к администратору.");
     switch (f.problem) {
         case Problem::BadString:
-            what = QStringLiteral(
-                "Строка подключения к серверу базы данных записана с ошибкой.");
+            what = QStringLiteral("Строка подключения к серверу базы данных записана с ошибкой.");
             todo = QStringLiteral("Исправьте переменную окружения NORMODOC_DATABASE.");
             break;
         case Problem::NameUnknown:
             what = QStringLiteral("имя сервера не найдено.");
-            todo = QStringLiteral("Проверьте имя сервера в NORMODOC_DATABASE и подключение к "
-                                  "сети, или обратитесь к администратору.");
+            todo = QStringLiteral(
+                "Проверьте имя сервера в NORMODOC_DATABASE и подключение к "
+                "сети, или обратитесь к администратору.");
+            break;
+        case Problem::NameTimedOut:
+            what = QStringLiteral("служба имён (DNS) не ответила за %1 с, имя сервера не найдено.")
+                       .arg(PostgresDatabase::kLogInDeadline.count());
+            todo = QStringLiteral("Проверьте подключение к сети или обратитесь к администратору.");
             break;
         case Problem::Unreachable:
             what = QStringLiteral("сервер недоступен.");
-            todo = QStringLiteral("Проверьте подключение к сети и что сервер работает, или "
-                                  "обратитесь к администратору.");
+            todo = QStringLiteral(
+                "Проверьте подключение к сети и что сервер работает, или "
+                "обратитесь к администратору.");
+            break;
+        case Problem::NotConnected:
+            what = QStringLiteral("подключиться к серверу не удалось.");
+            todo = QStringLiteral(
+                "Проверьте подключение к сети, что сервер работает и "
+                "параметры в NORMODOC_DATABASE, или обратитесь к "
+                "администратору.");
             break;
         case Problem::Secure:
             what = QStringLiteral("не удаётся установить защищённое соединение (SSL).");
-            todo = QStringLiteral("Проверьте параметры SSL в NORMODOC_DATABASE или обратитесь к "
-                                  "администратору.");
+            todo = QStringLiteral(
+                "Проверьте параметры SSL в NORMODOC_DATABASE или обратитесь к "
+                "администратору.");
             break;
         case Problem::TimedOut:
             what = QStringLiteral("сервер не ответил за %1 с, ожидание прекращено.")
@@ -651,16 +689,19 @@ std::string Link::message(const Failure& f, bool opening) const {
             todo = again;
             break;
         case Problem::LogInRefused:
-            what = QStringLiteral("сервер отказал во входе пользователю «%1»: неверное имя "
-                                  "пользователя или пароль.")
+            what = QStringLiteral(
+                       "сервер отказал во входе пользователю «%1»: неверное имя "
+                       "пользователя или пароль.")
                        .arg(user_);
-            todo = QStringLiteral("Проверьте имя и пароль (в файле паролей PostgreSQL или в "
-                                  "NORMODOC_DATABASE) или обратитесь к администратору.");
+            todo = QStringLiteral(
+                "Проверьте имя и пароль (в файле паролей PostgreSQL или в "
+                "NORMODOC_DATABASE) или обратитесь к администратору.");
             break;
         case Problem::NoDatabase:
             what = QStringLiteral("такой базы данных на сервере нет.");
-            todo = QStringLiteral("Проверьте имя базы данных в NORMODOC_DATABASE или обратитесь "
-                                  "к администратору.");
+            todo = QStringLiteral(
+                "Проверьте имя базы данных в NORMODOC_DATABASE или обратитесь "
+                "к администратору.");
             break;
         case Problem::NoTable:
             what = QStringLiteral("в базе нет таблицы «%1».").arg(table);
@@ -668,8 +709,9 @@ std::string Link::message(const Failure& f, bool opening) const {
             break;
         case Problem::NoField:
             what = f.subject == "Position"
-                       ? QStringLiteral("в таблице «%1» нет поля «Position», задающего порядок "
-                                        "записей.")
+                       ? QStringLiteral(
+                             "в таблице «%1» нет поля «Position», задающего порядок "
+                             "записей.")
                              .arg(table)
                        : QStringLiteral("в таблице «%1» нет поля «%2».").arg(table, qs(f.subject));
             todo = admin;
@@ -677,8 +719,9 @@ std::string Link::message(const Failure& f, bool opening) const {
         case Problem::NotPermitted:
             what = QStringLiteral("пользователю «%1» не разрешено читать таблицу «%2».")
                        .arg(user_, table);
-            todo = QStringLiteral("Обратитесь к администратору: нужно право SELECT на эту "
-                                  "таблицу.");
+            todo = QStringLiteral(
+                "Обратитесь к администратору: нужно право SELECT на эту "
+                "таблицу.");
             break;
         case Problem::Lost:
             what = QStringLiteral("соединение с сервером потеряно.");
@@ -790,7 +833,8 @@ OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::st
     }
     auto link = std::make_unique<Link>(connection_, wait_, table, fields);
     if (auto problem = link->connect()) return OpenResult::failed(link->message(*problem, true));
-    auto cursor = std::make_unique<PostgresCursor>(std::move(link), static_cast<int>(fields.size()));
+    auto cursor =
+        std::make_unique<PostgresCursor>(std::move(link), static_cast<int>(fields.size()));
     if (auto error = cursor->start()) return OpenResult::failed(*error);
     return OpenResult::opened(std::move(cursor));
 }

@@ -34,8 +34,8 @@ class RecordBrowser {
     bool busy() const { return busy_; }
 
     // Moves to another record and shows it; a move that goes nowhere, or one while
-    // no file's table is open, changes nothing (a server's is opened anew). A move that fails to read keeps the record on
-    // display.
+    // no file's table is open, changes nothing (a server's is opened anew). A move that fails to
+    // read keeps the record on display.
     void move(const DataControl& data, DataMove move);
 
   private:

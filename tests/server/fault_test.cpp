@@ -3,15 +3,21 @@
 // the test measures it), the deadline ends every wait with one message that says
 // what happened, the next move reads on once the fault is over, and nothing is
 // written on the server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "qt/network_wait.h"
@@ -40,8 +46,8 @@ struct Fault {
     const std::string& session;  // application_name of the program's session
     // The server process of the session, for SIGSTOP.
     int backend() const {
-        return std::stoi(cluster.value("SELECT pid FROM pg_stat_activity WHERE application_name = '" +
-                                       session + "'"));
+        return std::stoi(cluster.value(
+            "SELECT pid FROM pg_stat_activity WHERE application_name = '" + session + "'"));
     }
 };
 
@@ -125,8 +131,8 @@ TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     const auto blocked = watch.longestBlock();
     std::printf("[ figures  ] %s: longest block of the event loop %lld ms, %s after %lld ms\n",
-                c.name, static_cast<long long>(blocked.count()),
-                *c.said ? "message" : "answer", static_cast<long long>(took.count()));
+                c.name, static_cast<long long>(blocked.count()), *c.said ? "message" : "answer",
+                static_cast<long long>(took.count()));
     // A frozen loop would be blocked for the whole wait: seconds, not a fraction.
     EXPECT_LT(blocked, 1000ms);
     EXPECT_GE(took, c.notBefore);
@@ -204,6 +210,40 @@ TEST(ServerFaultKeys, EscapeAbandonsTheWaitAtOnce) {
     EXPECT_EQ(delivered, 0) << "input reached the window while it waited";
     proxy.pass();
     EXPECT_TRUE(cursor->moveNext()) << cursor->moveError();
+}
+
+// A resolver that takes the question and never answers (run by
+// tests/server/silent_resolver.sh in a mount namespace of its own, whose
+// /etc/resolv.conf names NORMODOC_SILENT_RESOLVER): the lookup is given up at the
+// log-in deadline, the event loop running all the while.
+TEST(ServerFaultResolver, AResolverThatDoesNotAnswerIsGivenUpAtTheDeadline) {
+    const char* resolver = std::getenv("NORMODOC_SILENT_RESOLVER");
+    if (resolver == nullptr) GTEST_SKIP() << "needs tests/server/silent_resolver.sh";
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    ASSERT_EQ(inet_pton(AF_INET, resolver, &address.sin_addr), 1);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    QtNetworkWait wait;
+    PostgresDatabase database("host=db.depot.invalid dbname=normodoc user=normodoc_reader", wait);
+    testing::LoopWatch watch;
+    std::string error;
+    const auto started = Clock::now();
+    EXPECT_EQ(testing::openDocuments(database, error), nullptr);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    std::printf(
+        "[ figures  ] silent_resolver: longest block of the event loop %lld ms, message "
+        "after %lld ms\n",
+        static_cast<long long>(watch.longestBlock().count()), static_cast<long long>(took.count()));
+    close(silent);
+    EXPECT_LT(watch.longestBlock(), 1000ms);
+    EXPECT_GE(took, 9900ms);
+    EXPECT_LT(took, 13s);
+    EXPECT_TRUE(contains(error, "«db.depot.invalid, порт 5432»")) << error;
+    EXPECT_TRUE(contains(error, "служба имён (DNS) не ответила за 10 с")) << error;
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ shot server_after_fault
 "$convert" "$shots/server_before_fault.png" "$shots/server_after_fault.png" -crop "$numlab" +repage \
     -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$' ||
     fail "the move after the link came back did not read on"
+# Escape gives up a wait at once, with the same box.
+proxy_say stall || fail "the fault proxy did not stall"
+click_data 188
+sleep 0.3
+began=$(date +%s%N)
+xdotool key Escape
+box=""
+for _ in $(seq 30); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "no box after Escape in a wait"
+waited=$(( ($(date +%s%N) - began) / 1000000 ))
+echo "server end-to-end: the box after Escape in $waited ms"
+import -window root "$shots/server_escape.png"
+xdotool key Return
+settle
+[ -z "$(data_box)" ] || fail "the box after Escape did not close"
+proxy_say pass || fail "the fault proxy did not pass again"
 stop
 exec {proxy[1]}>&-
 

@@ -67,8 +67,7 @@ const Failure kFailures[] = {
          return "postgresql://normodoc_reader:wrong-secret@/normodoc?host=" + c.dir() +
                 "&port=" + c.port();
      },
-     {"«normodoc»", "«DIR, порт PORT»", "отказал во входе пользователю «normodoc_reader»",
-      "\n\n"},
+     {"«normodoc»", "«DIR, порт PORT»", "отказал во входе пользователю «normodoc_reader»", "\n\n"},
      "wrong-secret"},
     {"database_missing",
      [](Cluster& c, const std::string&) {
@@ -81,7 +80,8 @@ const Failure kFailures[] = {
          return "postgresql://normodoc_reader:reader@127.0.0.1:" + c.port() +
                 "/normodoc?sslmode=require";
      },
-     {"«normodoc»", "«127.0.0.1, порт PORT»", "защищённое соединение (SSL)", "\n\nconnection to server"},
+     {"«normodoc»", "«127.0.0.1, порт PORT»", "защищённое соединение (SSL)",
+      "\n\nconnection to server"},
      ":reader@"},
     {"malformed_uri",
      [](Cluster&, const std::string&) {
@@ -104,7 +104,18 @@ const Failure kFailures[] = {
      [](Cluster&, const std::string&) {
          return std::string("host=no-such-host.invalid dbname=normodoc user=normodoc_reader");
      },
-     {"«normodoc»", "«no-such-host.invalid, порт 5432»", "имя сервера не найдено", "\n\nno-such-host.invalid"}},
+     {"«normodoc»", "«no-such-host.invalid, порт 5432»", "имя сервера не найдено",
+      "\n\nno-such-host.invalid"}},
+    {"socket_missing",
+     [](Cluster&, const std::string&) {
+         return std::string("host=/nonexistent port=5432 dbname=normodoc user=normodoc_reader");
+     },
+     {"«/nonexistent, порт 5432»", "подключиться к серверу не удалось",
+      "\n\nconnection to server"}},
+    {"option_not_taken",
+     [](Cluster& c, const std::string&) { return c.reader("sslmode=sometimes"); },
+     {"«normodoc»", "подключиться к серверу не удалось", "\n\ninvalid sslmode value"},
+     "password=reader"},
     {"no_table",
      [](Cluster& c, const std::string& s) { return inSchema(c, s); },
      {"«normodoc»", "в базе нет таблицы «AllDocument»"}},
