@@ -46,10 +46,12 @@ int main(int argc, char* argv[]) {
     normodoc::Database& database = normodoc::isPostgresConnection(server)
                                        ? static_cast<normodoc::Database&>(postgres)
                                        : sqlite;
+    messages.holdUntilShown();
     normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
 
     normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
     wait.showWaiting = [&view](const QString& text) { view.showWaiting(text); };
+    messages.setWindow(&view);
     form.Form_Load();
     view.show();
     view.activateWindow();

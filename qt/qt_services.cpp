@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
+#include <utility>
 
 #include "qt/conversions.h"
 #include "qt/plain_text.h"
@@ -28,8 +30,28 @@ QMessageBox::Icon QtMessageBox::toQIcon(MessageIcon icon) {
 }
 
 void QtMessageBox::show(const std::string& text, const std::string& title, MessageIcon icon) {
-    QMessageBox box(toQIcon(icon), toQString(title), toQString(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    if (holding_ && !(window_ && window_->isVisible())) {
+        pending_.push_back({text, title, icon});
+        // The event loop runs only once the window has been shown.
+        if (pending_.size() == 1) QTimer::singleShot(0, qApp, [this] { showHeld(); });
+        return;
+    }
+    holding_ = false;
+    showNow({text, title, icon});
+}
+
+void QtMessageBox::showHeld() {
+    if (!(window_ && window_->isVisible())) {
+        QTimer::singleShot(10, qApp, [this] { showHeld(); });
+        return;
+    }
+    holding_ = false;
+    for (const Pending& box : std::exchange(pending_, {})) showNow(box);
+}
+
+void QtMessageBox::showNow(const Pending& pending) {
+    QMessageBox box(toQIcon(pending.icon), toQString(pending.title), toQString(pending.text),
+                    QMessageBox::Ok, window_ ? window_.data() : QApplication::activeWindow());
     box.setObjectName(QStringLiteral("MessageBox"));
     // The text may carry a database server's or a file's own words.
     makePlain(box);

@@ -34,8 +34,9 @@ struct DataFile {
 
 // The reasons, one per cause; each ends a sentence that names the database file.
 namespace reason {
-QString notFound() {
-    return QStringLiteral("файл не найден в папке программы.");
+QString notFound(const QDir& dir) {
+    return QStringLiteral("файл не найден в папке программы «%1».")
+        .arg(QDir::toNativeSeparators(dir.absolutePath()));
 }
 QString notAFile(const QString& kind) {
     return QStringLiteral("это не файл, а %1.").arg(kind);
@@ -141,7 +142,8 @@ Failure inspect(const DataFile& file, bool& wal) {
     struct stat info {};
     const QByteArray path = QFile::encodeName(file.path);
     if (::stat(path.constData(), &info) != 0) {
-        return errno == EACCES ? reason::unreadable() : reason::notFound();
+        return errno == EACCES ? reason::unreadable()
+                               : reason::notFound(QFileInfo(file.path).absoluteDir());
     }
     if (!S_ISREG(info.st_mode)) return reason::notAFile(kindOf(info.st_mode));
 
@@ -360,7 +362,7 @@ OpenResult SqliteDatabase::open(const std::string& fileName, const std::string& 
     };
 
     DataFile file{findCaseInsensitive(dataDir_, name), name};
-    if (file.path.isEmpty()) return fail(reason::notFound());
+    if (file.path.isEmpty()) return fail(reason::notFound(dataDir_));
     bool wal = false;
     if (Failure f = inspect(file, wal)) return fail(*f);
     auto cursor = std::make_unique<SqliteCursor>(file);

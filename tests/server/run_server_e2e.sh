@@ -163,4 +163,16 @@ xdotool key Return
 settle
 [ -z "$(data_box)" ] || fail "the box for the unreachable server did not close"
 stop
+# Without the variable and without DOCUMENT.MDB: the box for the missing file comes
+# over the shown window, never before it.
+"$work/normodoc" >"$work/app.log" 2>&1 &
+app_pid=$!
+box=""
+for _ in $(seq 100); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
+[ -n "$box" ] || fail "no box for the missing database file"
+xdotool search --onlyvisible --name '^Нормодок$' >/dev/null 2>&1 ||
+    fail "the box for the missing database file came before the window"
+import -window root "$shots/database_missing.png"
+xdotool key Return
+stop
 echo "server end-to-end passed; screenshots in $shots"

@@ -144,10 +144,10 @@ struct BadFile {
 TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) {
     const bool root = ::geteuid() == 0;
     const std::vector<BadFile> cases = {
-        {"missing", [](Scene&) {}, kCannotOpen + "файл не найден в папке программы."},
+        {"missing", [](Scene&) {}, kCannotOpen + "файл не найден в папке программы «DIR»."},
         {"broken link",
          [](Scene& s) { ASSERT_EQ(::symlink("nowhere", s.file.toUtf8().constData()), 0); },
-         kCannotOpen + "файл не найден в папке программы."},
+         kCannotOpen + "файл не найден в папке программы «DIR»."},
         {"empty", [](Scene& s) { s.write({}); }, kCannotOpen + "файл пуст."},
         {"random bytes",
          [](Scene& s) {
@@ -293,7 +293,11 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
         Opened opened = openIn(s.dataDir);
         std::printf("[   time   ] %-42s %7.1f ms\n", c.what, opened.ms);
         EXPECT_LT(opened.ms, 2000);
-        EXPECT_EQ(opened.error, c.error) << opened.error;
+        std::string error = c.error;  // DIR: the data directory looked in
+        if (const auto at = error.find("«DIR»"); at != std::string::npos) {
+            error.replace(at + 2, 3, s.dataDir.toStdString());
+        }
+        EXPECT_EQ(opened.error, error) << opened.error;
         EXPECT_TRUE(testing::fitsWindows1251(opened.error)) << opened.error;
         EXPECT_EQ(opened.cursor != nullptr, c.error.empty());
         if (opened.cursor) {

@@ -5,6 +5,13 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "qt/main_view.h"
+#include "qt/qt_services.h"
 #include "qt/sqlite_database.h"
 #include "reference/catalogue.h"
 #include "support/directory_state.h"
@@ -95,7 +102,9 @@ TEST(SqliteData, ShowsEachKindOfStoredValueAsText) {
     auto c = d.open(error);
     ASSERT_NE(c, nullptr) << error;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) ASSERT_TRUE(c->moveNext()) << rows[i].stored;
+        if (i > 0) {
+            ASSERT_TRUE(c->moveNext()) << rows[i].stored;
+        }
         EXPECT_EQ(c->values().at(4), rows[i].shown) << rows[i].stored;
     }
 }
@@ -166,6 +175,58 @@ TEST(SqliteData, ABrowsingSessionLeavesTheFileAsItWas) {
         EXPECT_TRUE(messages.shown.empty());
     }
     EXPECT_EQ(testing::directoryState(d.dir.path()), before);
+}
+
+}  // namespace
+}  // namespace normodoc
+
+namespace normodoc {
+namespace {
+
+// A database file missing at start: its box waits for the window and comes over it,
+// naming the folder that was looked in.
+TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
+    QTemporaryDir empty;
+    QtMessageBox messages;
+    testing::Doubles d;
+    SqliteDatabase database{QDir(empty.path())};
+    // A box raised before the window would block here: closed and noted.
+    bool early = false;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                early = true;
+                box->accept();
+            }
+        }
+    });
+    messages.holdUntilShown();
+    Services services = d.services(nullptr, &database);
+    MainForm form({services.help, messages, services.random, services.clock, services.screen,
+                   services.app, services.database});
+    MainView view(form);
+    messages.setWindow(&view);
+    form.Form_Load();
+    EXPECT_FALSE(early) << "a box before the window";
+    view.show();
+    QString text;
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    text = box->text();
+                    windowShown = view.isVisible() && box->parentWidget() == &view;
+                    box->accept();
+                }
+            }
+        });
+    });
+    QTest::qWait(300);
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(text, QStringLiteral("Не удаётся открыть базу данных «DOCUMENT.MDB»: файл не найден "
+                                   "в папке программы «%1».")
+                        .arg(QDir::toNativeSeparators(empty.path())));
 }
 
 }  // namespace
