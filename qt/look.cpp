@@ -7,8 +7,10 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <algorithm>
 #include <cmath>
 
 #include "qt/widgets.h"
@@ -125,6 +127,24 @@ QFont designFont(bool bold) {
     font.setUnderline(false);
     font.setStrikeOut(false);
     return font;
+}
+
+double fittingScaleFactor(QSize size) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || size.isEmpty()) return 0;
+    const qreal ratio = screen->devicePixelRatio();
+    const QSize available = screen->availableGeometry().size() * ratio;  // device pixels
+    if (size.width() * ratio <= available.width() && size.height() * ratio <= available.height())
+        return 0;
+    const qreal fits = std::min(qreal(available.width()) / size.width(),
+                                qreal(available.height()) / size.height());
+    const qreal scale = std::max<qreal>(1, std::floor(fits * 4) / 4);
+    if (scale >= ratio) return 0;
+    // QT_SCALE_FACTOR multiplies the screen's own factor.
+    const double asked = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                             : 1.0;
+    return (asked > 0 ? asked : 1.0) * scale / ratio;
 }
 
 QIcon programIcon() {

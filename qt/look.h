@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QSize>
 
 #include "qt/conversions.h"
 
@@ -21,6 +22,11 @@ QStyle* createDesignStyle();
 // "MS Sans Serif" 8.25 pt where the face is installed, else a narrow sans with
 // Cyrillic at the same 11 pixels.
 QFont designFont(bool bold);
+
+// When the window, `size` in design pixels, is larger at the primary screen's scale
+// than the screen's available area: the QT_SCALE_FACTOR that gives the largest scale,
+// in steps of a quarter and not below 1, at which it fits. Otherwise 0.
+double fittingScaleFactor(QSize size);
 
 // The program's icon, drawn at each size from 16 to 256 pixels.
 QIcon programIcon();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <optional>
 
 #include "platform/system_services.h"
 #include "qt/help_viewer.h"
@@ -15,7 +16,19 @@
 #include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    std::optional<QApplication> application;
+    application.emplace(argc, argv);
+    // A scale (the desktop's or QT_SCALE_FACTOR) at which the fixed window would not
+    // fit the screen: the application is made again at the largest that fits, so
+    // that the borderless window, which cannot be moved, is wholly on the screen.
+    const QSize designSize(normodoc::kWindowWidth / normodoc::kTwipsPerPixel,
+                           normodoc::kWindowHeight / normodoc::kTwipsPerPixel);
+    if (const double factor = normodoc::fittingScaleFactor(designSize); factor > 0) {
+        application.reset();
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
+        application.emplace(argc, argv);
+    }
+    QApplication& app = *application;
     QApplication::setApplicationName(QStringLiteral("normodoc"));
     // Ties the window to the installed desktop entry (its icon and name in the task
     // list); the X window class stays "normodoc", the entry's StartupWMClass.

@@ -589,6 +589,12 @@ void TopicBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TopicBox::wheelEvent(QWheelEvent* event) {
+    // Only the box with the keyboard focus: a wheel turned while merely passing over
+    // it must not change the topic, which ends the run on display.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
     choosing_ = true;
     QComboBox::wheelEvent(event);
     choosing_ = false;

@@ -179,9 +179,9 @@ class CommandWidget : public QPushButton {
 };
 
 // An editable combo box in which only choosing a line counts: a line picked in the
-// drop-down list, or stepped to with the keys or the wheel on the closed box, is
-// reported to `onChoose`. Typing, Return and leaving the box choose nothing; typed
-// text is never matched against the lines nor added to them.
+// drop-down list, or stepped to with the keys or (while the box has the keyboard
+// focus) the wheel on the closed box, is reported to `onChoose`. Typing, Return and leaving the box
+// choose nothing; typed text is never matched against the lines nor added to them.
 class TopicBox : public QComboBox {
   public:
     explicit TopicBox(QWidget* parent);

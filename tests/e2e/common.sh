@@ -40,8 +40,9 @@ start_xvfb() {
         numbers=$(mktemp)
         Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$numbers" >>"$2" 2>&1 &
         xvfb_pid=$!
+        # The number is whole only with its newline: ":1" may be the start of ":12".
         for _ in $(seq 100); do
-            grep -q . "$numbers" 2>/dev/null && break
+            [ "$(wc -l <"$numbers" 2>/dev/null)" -ge 1 ] && break
             sleep 0.05
         done
         display=":$(head -n1 "$numbers")"
@@ -49,7 +50,8 @@ start_xvfb() {
         export DISPLAY=$display
         if [ "$display" != ":" ]; then
             for _ in $(seq 50); do
-                xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+                xdotool getdisplaygeometry >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null &&
+                    return 0
                 kill -0 "$xvfb_pid" 2>/dev/null || break
                 sleep 0.1
             done

@@ -49,52 +49,86 @@ stop() {
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
 }
-settle() { sleep 0.6; }
+# Every step waits for what it expects, up to a deadline, never for a fixed time that
+# a loaded machine can outlast.
+# until_ok TENTHS CMD...: runs CMD every 0.1 s until it succeeds, at most TENTHS times.
+until_ok() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 shot() { import -window root -crop "632x453+$wx+$wy" +repage "$shots/$1.png"; }
 has_text() {
     "$convert" "$shots/$1.png" -crop "$2" +repage -format '%[fx:minima.intensity<0.3?1:0]' info: | grep -q 1
 }
+# differ A B REGION: whether two screenshots differ in the region.
+differ() {
+    "$convert" "$shots/$1.png" "$shots/$2.png" -crop "$3" +repage \
+        -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$'
+}
 numlab=170x15+367+168
-click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; settle; }
+# shot_until NAME CHECK...: takes the screenshot NAME until CHECK holds of it.
+shot_until() {
+    local name=$1
+    shift
+    for _ in $(seq 100); do
+        shot "$name"
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+query_is() { last_query | grep -q "$1"; }
+click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; }
 # The data control's buttons: its left edge, in pixels within the window, plus x.
-click_data() { xdotool mousemove "$((wx + 300 + $1))" "$((wy + 440))" click 1; settle; }
+click_data() { xdotool mousemove "$((wx + 300 + $1))" "$((wy + 440))" click 1; }
 data_box() { xdotool search --onlyvisible --name '^Просмотреть документы$' 2>/dev/null | head -n1; }
+box_up() { box=$(data_box) && [ -n "$box" ]; }
+no_box() { [ -z "$(data_box)" ]; }
+# Closes the box with Return once it has the keyboard focus, and waits until it is gone.
+close_box() {
+    until_ok 50 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]' ||
+        fail "the box did not take the keyboard focus"
+    xdotool key Return
+    until_ok 50 no_box || fail "$1"
+}
+# Whether the window is idle: a move in flight would show the busy line by now.
+settled() { sleep 0.3; }
 
 start "postgresql://normodoc_reader:reader@127.0.0.1:$port/normodoc?application_name=$name"
-settle
-[ -z "$(data_box)" ] || fail "a data control box at start-up: the server was not read"
+settled
+no_box || fail "a data control box at start-up"
+[ -z "$(last_query)" ] || fail "the server was asked before browsing started"
 click_menu 164  # Ускоренный поиск документов
-shot server_first
-has_text server_first "$numlab" || fail "no record on display from the server"
-last_query | grep -q 'ORDER BY "position" LIMIT 1' || fail "first record not read from the server: $(last_query)"
+shot_until server_first has_text server_first "$numlab" || fail "no record on display from the server"
+until_ok 50 query_is 'ORDER BY "position" LIMIT 1' || fail "first record not read from the server: $(last_query)"
 
 click_data 188  # next
-shot server_next
-last_query | grep -q '"position" > \$1' || fail "the move did not reach the server: $(last_query)"
-"$convert" "$shots/server_first.png" "$shots/server_next.png" -crop "$numlab" +repage \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$' ||
+shot_until server_next differ server_first server_next "$numlab" ||
     fail "the record number did not change with the move"
+until_ok 50 query_is '"position" > \$1' || fail "the move did not reach the server: $(last_query)"
 click_data 207  # last
-shot server_last
-last_query | grep -q 'DESC LIMIT 1' || fail "the move to the last record did not reach the server"
+until_ok 50 query_is 'DESC LIMIT 1' || fail "the move to the last record did not reach the server"
+shot_until server_last differ server_next server_last "$numlab" || fail "no move to the last record"
 has_text server_last "$numlab" || fail "no record on display after the move to the last"
 
 # The connection lost while browsing: one box, and the record on display stays.
 admin "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '$name'" >/dev/null
 click_data 9  # first
-box=$(data_box)
-[ -n "$box" ] || fail "no box for the lost connection"
+until_ok 100 box_up || fail "no box for the lost connection"
 import -window root "$shots/server_lost.png"
-xdotool key Return
-settle
-[ -z "$(data_box)" ] || fail "the box for the lost connection did not close"
+close_box "the box for the lost connection did not close"
 shot server_after_loss
 has_text server_after_loss "$numlab" || fail "the record on display went away with the loss"
-"$convert" "$shots/server_last.png" "$shots/server_after_loss.png" -crop "$numlab" +repage \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qx '0' ||
-    fail "the record number changed with the failed move"
-click_data 188
-[ -z "$(data_box)" ] || fail "the lost connection was reported twice"
+differ server_last server_after_loss "$numlab" && fail "the record number changed with the failed move"
+click_data 188  # connects anew; at the last record there is nowhere further to go
+until_ok 50 eval '[ -n "$(last_query)" ]' || fail "the move after the loss did not connect anew"
+settled
+no_box || fail "a box for the move after the connection came back"
 stop
 
 # A dead link while browsing, through the fault proxy (commands on its standard input).
@@ -102,77 +136,62 @@ coproc proxy { "$proxy_exe" 127.0.0.1 "$port"; }
 read -r proxy_port <&"${proxy[0]}"
 proxy_say() { echo "$1" >&"${proxy[1]}" && read -r answer <&"${proxy[0]}" && [ "$answer" = ok ]; }
 start "postgresql://normodoc_reader:reader@127.0.0.1:$proxy_port/normodoc?application_name=$name"
-settle
 click_menu 164
+shot_until server_proxy_first has_text server_proxy_first "$numlab" || fail "no record through the proxy"
 click_data 188  # next: the second record
-shot server_before_fault
-has_text server_before_fault "$numlab" || fail "no record on display through the proxy"
+shot_until server_before_fault differ server_proxy_first server_before_fault "$numlab" ||
+    fail "no move through the proxy"
 proxy_say stall || fail "the fault proxy did not stall"
 began=$(date +%s%N)
 click_data 188  # waits for the dead link
-sleep 0.5
-shot server_waiting
-"$convert" "$shots/server_before_fault.png" "$shots/server_waiting.png" -crop 330x30+287+104 +repage \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$' ||
+# The waiting line over the record's title, after half a second.
+shot_until server_waiting differ server_before_fault server_waiting 330x30+287+104 ||
     fail "the window did not show that it waits"
-box=""
-for _ in $(seq 100); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
-[ -n "$box" ] || fail "no box at the deadline of a dead link"
+until_ok 100 box_up || fail "no box at the deadline of a dead link"
 waited=$(( ($(date +%s%N) - began) / 1000000 ))
 echo "server end-to-end: the dead link's box after $waited ms"
 [ "$waited" -ge 4500 ] || fail "the box came before the deadline ($waited ms)"
 import -window root "$shots/server_deadline.png"
-xdotool key Return
-settle
+close_box "the box for the dead link did not close"
 proxy_say pass || fail "the fault proxy did not pass again"
 click_data 188  # connects anew and reads on from the record on display
-[ -z "$(data_box)" ] || fail "a box for the move after the link came back"
-shot server_after_fault
-"$convert" "$shots/server_before_fault.png" "$shots/server_after_fault.png" -crop "$numlab" +repage \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null | grep -qv '^0$' ||
+shot_until server_after_fault differ server_before_fault server_after_fault "$numlab" ||
     fail "the move after the link came back did not read on"
+no_box || fail "a box for the move after the link came back"
 # Escape gives up a wait at once, with the same box.
 proxy_say stall || fail "the fault proxy did not stall"
 click_data 188
-sleep 0.3
+shot_until server_waiting_again differ server_after_fault server_waiting_again 330x30+287+104 ||
+    fail "the window did not show that it waits"
 began=$(date +%s%N)
 xdotool key Escape
-box=""
-for _ in $(seq 30); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
-[ -n "$box" ] || fail "no box after Escape in a wait"
+until_ok 30 box_up || fail "no box after Escape in a wait"
 waited=$(( ($(date +%s%N) - began) / 1000000 ))
 echo "server end-to-end: the box after Escape in $waited ms"
 import -window root "$shots/server_escape.png"
-xdotool key Return
-settle
-[ -z "$(data_box)" ] || fail "the box after Escape did not close"
+close_box "the box after Escape did not close"
 proxy_say pass || fail "the fault proxy did not pass again"
 stop
 exec {proxy[1]}>&-
 
 # An unreachable server: the box comes up when browsing starts, not before.
 start "host=127.0.0.1 port=1 dbname=normodoc user=normodoc_reader"
-settle
-[ -z "$(data_box)" ] || fail "the server was asked before browsing started"
+settled
+no_box || fail "the server was asked before browsing started"
 click_menu 164
-box=""
-for _ in $(seq 50); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
-[ -n "$box" ] || fail "no box for an unreachable server"
+until_ok 50 box_up || fail "no box for an unreachable server"
 import -window root "$shots/server_unreachable.png"
-xdotool key Return
-settle
-[ -z "$(data_box)" ] || fail "the box for the unreachable server did not close"
+close_box "the box for the unreachable server did not close"
 stop
+
 # Without the variable and without DOCUMENT.MDB: the box for the missing file comes
 # over the shown window, never before it.
 "$work/normodoc" >"$work/app.log" 2>&1 &
 app_pid=$!
-box=""
-for _ in $(seq 100); do box=$(data_box) && [ -n "$box" ] && break; sleep 0.1; done
-[ -n "$box" ] || fail "no box for the missing database file"
+until_ok 100 box_up || fail "no box for the missing database file"
 xdotool search --onlyvisible --name '^Нормодок$' >/dev/null 2>&1 ||
     fail "the box for the missing database file came before the window"
 import -window root "$shots/database_missing.png"
-xdotool key Return
+close_box "the box for the missing database file did not close"
 stop
 echo "server end-to-end passed; screenshots in $shots"

@@ -154,6 +154,36 @@ struct TopicCase {
 
 class TopicBoxCases : public ::testing::TestWithParam<TopicCase> {};
 
+// The wheel over the closed topic box during a run: passing over it changes nothing;
+// only the box with the keyboard focus steps its lines.
+TEST(TopicBoxWheel, StepsTheLinesOnlyWithTheKeyboardFocus) {
+    ViewHarness v;
+    v.showActive();
+    auto& f = v.h.form;
+    v.click("Option12");
+    auto* combo = v.widget<QComboBox>("Razdel");
+    auto* list = v.widget<QListWidget>("VarOtvet");
+    combo->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    list->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(f.ColVopros.caption(), "2");
+    auto wheel = [combo](int notches) {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &event);
+        QApplication::processEvents();
+    };
+    wheel(-1);
+    wheel(1);
+    EXPECT_EQ(f.Razdel.text(), "АЛСН и УКБМ");
+    EXPECT_EQ(f.ColVopros.caption(), "2") << "the run started anew";
+    combo->setFocus(Qt::OtherFocusReason);
+    wheel(-1);
+    EXPECT_EQ(f.Razdel.text(), "ЭПК и автостоп");
+}
+
 TEST_P(TopicBoxCases, OnlyChoosingALineRaisesClick) {
     const TopicCase& c = GetParam();
     ViewHarness v;
