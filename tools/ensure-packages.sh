@@ -35,7 +35,9 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q "${missing[@]}"
+    # Another apt or dpkg at work (an upgrade, a software centre) holds the package
+    # lock: apt waits for it, saying so, for up to ten minutes instead of failing.
+    apt-get install -y -q -o DPkg::Lock::Timeout=600 "${missing[@]}"
 else
     echo "Missing Debian packages. Install them with:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2
