@@ -827,7 +827,9 @@ OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::st
     if (const std::string& reason = loadLibpq(); !reason.empty()) {
         return OpenResult::failed(
             QStringLiteral("Не удаётся подключиться к серверу базы данных: не загружается "
-                           "библиотека PostgreSQL.\n\n%1")
+                           "библиотека PostgreSQL. Для работы с сервером программе нужен "
+                           "пакет libpq5: установите его (sudo apt install libpq5) и "
+                           "запустите программу заново.\n\n%1")
                 .arg(qs(reason))
                 .toStdString());
     }

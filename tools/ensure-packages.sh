@@ -10,8 +10,11 @@ program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
 fuzz=(clang libclang-rt-14-dev)
 # postgresql: the throwaway server (and psql) of the server tests and benchmark.
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
+# man-db, locales: the package test reads the manual pages with man, in a Russian
+# locale that it makes with localedef.
 tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
-       clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian postgresql
+       clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian man-db locales
+       postgresql
        dbus at-spi2-core python3-pyatspi openbox wmctrl
        pkg-config libxcb1-dev libxcb-damage0-dev)
 
@@ -32,7 +35,9 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q "${missing[@]}"
+    # Another apt or dpkg at work (an upgrade, a software centre) holds the package
+    # lock: apt waits for it, saying so, for up to ten minutes instead of failing.
+    apt-get install -y -q -o DPkg::Lock::Timeout=600 "${missing[@]}"
 else
     echo "Missing Debian packages. Install them with:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# tools/ensure-packages.sh under a busy package manager: while another process holds
+# the dpkg frontend lock, the install step waits for it and goes on once it is free,
+# instead of failing. The lock is let go when apt says that it waits.
+#
+# apt works in a sandbox of the test's own (APT_CONFIG: its own copy of the status
+# file, so its own lock, lists and cache, and no sources), so the machine's package
+# state is neither locked nor changed. The script sees one installed package as
+# missing through a status file without it (DPKG_ADMINDIR), and apt then finds it
+# installed. The lock is taken with fcntl, as apt and dpkg take it: flock(1) takes
+# another kind of lock, which apt does not see.
+# Needs root, as the script installs only as root; otherwise skipped (exit code 77).
+# Usage: ensure_packages_lock.sh SOURCE_DIR
+set -euo pipefail
+src=$(realpath "$1")
+if [ "$(id -u)" != 0 ]; then
+    echo "ensure-packages lock: needs root; skipped"
+    exit 77
+fi
+for tool in apt-get dpkg-query python3; do
+    command -v "$tool" >/dev/null || { echo "ensure-packages lock: $tool is missing"; exit 1; }
+done
+
+work=$(mktemp -d)
+holder=""
+trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+
+# One of the packages that "program" wants, installed here.
+package=sqlite3
+dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    { echo "ensure-packages lock: $package is not installed here"; exit 1; }
+
+mkdir -p "$work/dpkg" "$work/seen" "$work/state/lists/partial" "$work/cache/archives/partial" \
+    "$work/log" "$work/sources.d"
+cp /var/lib/dpkg/status "$work/dpkg/status"
+awk -v RS= -v ORS='\n\n' -v p="$package" '$0 !~ "^Package: " p "\n"' /var/lib/dpkg/status \
+    >"$work/seen/status"
+cat >"$work/apt.conf" <<CONF
+Dir::State "$work/state";
+Dir::State::status "$work/dpkg/status";
+Dir::Cache "$work/cache";
+Dir::Log "$work/log";
+Dir::Etc::SourceList "/dev/null";
+Dir::Etc::SourceParts "$work/sources.d";
+CONF
+lock=$work/dpkg/lock-frontend
+
+# The other package manager: takes the lock, says so, and holds it until a line
+# arrives on its release pipe.
+mkfifo "$work/held" "$work/release"
+python3 - "$lock" "$work/held" "$work/release" <<'PY' &
+import fcntl
+import sys
+
+with open(sys.argv[1], "w") as lock:
+    fcntl.lockf(lock, fcntl.LOCK_EX)
+    with open(sys.argv[2], "w") as held:
+        held.write("held\n")
+    with open(sys.argv[3]) as release:
+        release.readline()
+PY
+holder=$!
+read -r _ <"$work/held"
+
+# The script, its output read line by line; the lock goes when apt says it waits.
+{
+    APT_CONFIG=$work/apt.conf DPKG_ADMINDIR=$work/seen LC_ALL=C \
+        "$src/tools/ensure-packages.sh" program </dev/null 2>&1 && echo "exit 0" || echo "exit $?"
+} | while IFS= read -r line; do
+    echo "  $line"
+    if [[ $line == "Waiting for cache lock: Could not get lock $lock."* ]] && [ ! -e "$work/waited" ]; then
+        touch "$work/waited"
+        echo >"$work/release"
+    fi
+done | tee "$work/out"
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+holder=""
+
+fail() { echo "ensure-packages lock FAILED: $*"; exit 1; }
+grep -q "^  Installing: $package\$" "$work/out" || fail "the script did not find $package missing"
+[ -e "$work/waited" ] || fail "the install step did not wait for the lock"
+grep -qx '  exit 0' "$work/out" || fail "the script failed after the lock was free"
+grep -q "^  $package is already the newest version" "$work/out" ||
+    fail "apt did not go on to the install after the lock was free"
+echo "ensure-packages lock: the install waited for the lock and then went on"
