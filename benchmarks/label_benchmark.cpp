@@ -1,5 +1,6 @@
-// What long label texts cost: wrapping them, and showing a record whose summary is a
-// megabyte of words in the whole window, on Qt's offscreen platform.
+// What long label texts cost: wrapping them, and showing a record whose summary is
+// megabytes of words, of words run together or of blanks, in the whole window, on Qt's
+// offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,10 +18,18 @@ namespace {
 
 constexpr int kSummaryWidth = 337;  // TextLab: 5055 twips
 
-// About `bytes` bytes of UTF-8: numbered Cyrillic words.
-std::string wordsOfSize(std::size_t bytes) {
+// The shapes of a long summary: words, or as in a damaged record, the same words run
+// together into one, or one run of blanks between two words.
+enum Shape { RunTogether, Words, Blanks };
+
+// About `bytes` bytes of UTF-8: numbered Cyrillic words, with a blank after each unless
+// run together, or blanks between two words.
+std::string wordsOfSize(std::size_t bytes, Shape shape = Words) {
+    if (shape == Blanks) return "слово" + std::string(bytes, ' ') + "конец";
     std::string text;
-    for (int i = 0; text.size() < bytes; ++i) text += "слово" + std::to_string(i) + " ";
+    for (int i = 0; text.size() < bytes; ++i) {
+        text += "слово" + std::to_string(i) + (shape == Words ? " " : "");
+    }
     return text;
 }
 
@@ -57,8 +66,8 @@ BENCHMARK(BM_PlainWrap)
 // The window in browse mode, on a table whose first record has a summary of
 // `bytes` bytes and whose second is short.
 struct BrowsingWindow {
-    explicit BrowsingWindow(std::size_t bytes) {
-        h.database.rows[0]["MiniText"] = wordsOfSize(bytes);
+    BrowsingWindow(std::size_t bytes, Shape shape) {
+        h.database.rows[0]["MiniText"] = wordsOfSize(bytes, shape);
         h.form.refreshData(h.form.Data1);
         h.form.Form_Load();
         view.show();
@@ -71,8 +80,9 @@ struct BrowsingWindow {
 };
 
 // Moving onto the long record and painting its summary; the move away is not timed.
+// Arguments: summary size in bytes, and its shape.
 void BM_ShowLongRecord(benchmark::State& state) {
-    BrowsingWindow w(state.range(0));
+    BrowsingWindow w(state.range(0), static_cast<Shape>(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         w.h.form.userDataMove(w.h.form.Data1, DataMove::Next);
@@ -82,14 +92,24 @@ void BM_ShowLongRecord(benchmark::State& state) {
         benchmark::DoNotOptimize(w.summary->grab());
     }
 }
-BENCHMARK(BM_ShowLongRecord)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowLongRecord)
+    ->Args({1000, Words})
+    ->Args({1'000'000, Words})
+    ->Args({10'000'000, Words})
+    ->Args({10'000'000, RunTogether})
+    ->Args({5'000'000, Blanks})
+    ->Unit(benchmark::kMillisecond);
 
 // Painting the summary again, its text unchanged.
 void BM_RepaintLongSummary(benchmark::State& state) {
-    BrowsingWindow w(state.range(0));
+    BrowsingWindow w(state.range(0), static_cast<Shape>(state.range(1)));
     for (auto _ : state) benchmark::DoNotOptimize(w.summary->grab());
 }
-BENCHMARK(BM_RepaintLongSummary)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintLongSummary)
+    ->Args({1000, Words})
+    ->Args({1'000'000, Words})
+    ->Args({10'000'000, RunTogether})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace normodoc

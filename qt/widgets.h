@@ -17,10 +17,14 @@ namespace normodoc {
 
 // Breaks `text` into lines no wider than `width`: at explicit line breaks, and at
 // a run of blanks where the next word does not fit. A run of blanks at a break stays
-// at the end of the upper line; a word wider than the width stands alone and is cut.
-// With `maxLines` at 0 or more, stops after that many lines.
-QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width,
-                     int maxLines = -1);
+// at the end of the upper line. A word wider than the width starts a line (after the
+// leading blanks of a paragraph, on their line) and is broken between graphemes, each
+// line taking at least one; its last piece goes on like a word. With `maxLines` at 0
+// or more, stops after that many lines, having measured no more of the text than
+// those lines reach. `measured`, when given, is increased by the number of UTF-16
+// units measured.
+QStringList wrapText(const QString& text, const QFontMetrics& metrics, int width, int maxLines = -1,
+                     qsizetype* measured = nullptr);
 
 // A rectangle with an etched border and, if it has one, the caption set into its
 // top edge; without a caption the border runs along the top edge itself. Children

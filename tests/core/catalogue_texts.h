@@ -136,6 +136,30 @@ inline const ListingText kListingTexts[] = {
 };
 // clang-format on
 
+// The record number that selecting each line enters, listing by listing and line by
+// line as above. The lines without a document number in their text (listing 1, lines 1
+// to 3; listing 2, lines 1 and 2; listing 7) have theirs from here alone, and listing
+// 11, line 13 ends in "Г-8135." but enters "Г-8135у".
+// clang-format off
+inline const std::vector<std::string_view> kLineRecordNumbers[] = {
+    {"ЦРБ/162", "ЦД/206", "ЦРБ/176", "1Ц", "6Ц", "7Ц"},
+    {"ЦШ-ЦТ-302", "ЦШ-ЦТ-303", "1ЦЗ", "ЦТ/291", "ЦТ/209", "ЦТ/235"},
+    {"2Ц", "5Ц", "21Ц", "23Ц", "310у", "152/Н"},
+    {"31/Н", "73/Н"},
+    {"61/Н", "200/Н"},
+    {"ТБ-1", "ТБ-2/8", "ТЭП-29", "ТР-3"},
+    {"ЦШ-ЦТ-302", "ЦШ-ЦТ-303"},
+    {"ЦРБ/162", "ЦРБ/176"},
+    {"ЦРБ/162", "ЦРБ/176", "ЦД/206", "ЦТ/209", "ЦТ/235", "ЦТ/291", "ЦТ/329", "ЦШ-ЦТ-302",
+     "ЦШ-ЦТ-303", "ЦТ-ЦВ-ЦЛ-ВНИИЖТ/277", "Т-21"},
+    {"1Ц", "1ЦЗ", "2Ц", "3ЦЗ", "5Ц", "6Ц", "7Ц", "9Ц", "21Ц", "23Ц", "31/Н", "61/Н", "73/Н",
+     "152/Н", "200/Н"},
+    {"58у", "64у", "310у", "615у", "В-705у", "В-796у", "В-1129у", "В-1158у", "Г-312у", "Г-393у",
+     "Г-918у", "Г-971у", "Г-8135у", "К-182у", "М-203у", "М-338у", "М-535у", "Н-217у", "Н-549у",
+     "Н-872у", "Н-968у", "Н-3818у", "Н-4083", "П-917у", "Т-131у", "ЦТтеп-48", "ТБ-1"},
+};
+// clang-format on
+
 struct AliasTopic {
     std::string_view alias;
     int topic;

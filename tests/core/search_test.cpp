@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include "core/catalogue_texts.h"
 #include "reference/catalogue.h"
@@ -118,27 +120,50 @@ const std::map<std::string_view, int> kTopics = {
     {"ЦШ-ЦТ-303", 840}, {"В-1129у", 1450}, {"Н-217у", 1440}, {"Н-549у", 1430}, {"Т-21", 170},
     {"ТЭП-29", 610},    {"ТР-3", 620},     {"ТБ-2/8", 630}};
 
+// The search panel in search mode whose message boxes note the record number that the
+// lookup had when each was shown: a line that finds no document shows which number it
+// entered.
+struct NotingBoxes : testing::Doubles {
+    struct Box : MessageBox {
+        const MainForm* form = nullptr;
+        std::vector<std::pair<std::string, std::string>> shown;  // title, record number
+        void show(const std::string&, const std::string& title, MessageIcon) override {
+            shown.emplace_back(title, form->NumLab.caption());
+        }
+    } box;
+    MainForm form{Services{help, box, random, clock, screen, app, database}};
+    NotingBoxes() {
+        box.form = &form;
+        form.Form_Load();
+        form.userSelect(form.Option10);
+        form.userSelect(form.Option14);
+    }
+};
+
 TEST(Selection, EveryLineOfEveryListingOpensItsDocumentOrSaysNotFound) {
+    ASSERT_EQ(std::size(testing::kLineRecordNumbers), std::size(testing::kListingTexts));
     int lines = 0;
-    for (const testing::ListingText& listing : testing::kListingTexts) {
+    for (std::size_t l = 0; l < std::size(testing::kListingTexts); ++l) {
+        const testing::ListingText& listing = testing::kListingTexts[l];
+        const auto& numbers = testing::kLineRecordNumbers[l];
+        ASSERT_EQ(numbers.size(), listing.lines.size()) << "listing " << l + 1;
         for (std::size_t i = 0; i < listing.lines.size(); ++i, ++lines) {
-            SCOPED_TRACE(std::string(listing.lines[i]));
-            auto h = searchMode();
-            auto& f = h->form;
+            SCOPED_TRACE("listing " + std::to_string(l + 1) + ": " + std::string(listing.lines[i]));
+            NotingBoxes w;
+            auto& f = w.form;
             type(f, listing.keys.front());
             enter(f);
             ASSERT_TRUE(f.ListDoc.visible());
-            const auto number = recordNumberOfLine(listing.lines[i]);
-            ASSERT_TRUE(number.has_value());
+            ASSERT_EQ(f.ListDoc.items().at(i), listing.lines[i]);
             f.userSelectLine(f.ListDoc, static_cast<int>(i));
-            const Outcome o = outcome(*h);
-            const auto topic = kTopics.find(*number);
+            const auto topic = kTopics.find(numbers[i]);
             if (topic != kTopics.end()) {
-                EXPECT_EQ(o.topics, (std::vector<HelpRequest>{{"Alsn.hlp", topic->second}}));
-                EXPECT_EQ(o.notFound, 0);
+                EXPECT_EQ(w.help.requests, (std::vector<HelpRequest>{{"Alsn.hlp", topic->second}}));
+                EXPECT_TRUE(w.box.shown.empty());
             } else {
-                EXPECT_TRUE(o.topics.empty());
-                EXPECT_EQ(o.notFound, 1);
+                EXPECT_TRUE(w.help.requests.empty());
+                EXPECT_EQ(w.box.shown, (std::vector<std::pair<std::string, std::string>>{
+                                           {"ОШИБКА", std::string(numbers[i])}}));
             }
             // The selection consumes the listing.
             EXPECT_FALSE(f.ListDoc.visible());
@@ -211,6 +236,90 @@ TEST(Search, TheButtonAndEnterDifferRightAfterTheModeChange) {
         EXPECT_EQ(h->form.TitleNameLab.caption(), "Бердин Г.М. утвердил следующие документы:");
         EXPECT_EQ(h->form.DirectLookup, 0);
         EXPECT_TRUE(h->messages.shown.empty());
+    }
+}
+
+// Right after the mode change the button tests the attribute directly, and for every
+// kind of attribute that is not a form of the listing step alone it gives what Enter
+// gives: the document, the listing or the not-found box.
+TEST(Search, RightAfterTheModeChangeTheButtonGivesWhatEnterGives) {
+    struct Expected {
+        std::string_view kind, attribute;
+        int topic = 0;    // the help context opened, or 0
+        int listing = 0;  // the listing shown (1 to 11), or 0
+    };
+    std::vector<Expected> cases;
+    // Record numbers, numbers alone, other aliases, dates and surnames of single
+    // documents.
+    for (const testing::AliasTopic& row : testing::kAliasTopics) {
+        cases.push_back({"document", row.alias, row.topic});
+    }
+    const Expected routed[] = {
+        {"approver", "БЕРДИН", 0, 1},
+        {"approver", "Бердин", 0, 1},
+        {"approver", "МИРОШКО", 0, 2},
+        {"approver", "Мирошко", 0, 2},
+        {"approver", "ВАЛЬЧЕНКО", 0, 3},
+        {"approver", "Вальченко", 0, 3},
+        {"approver", "ГУРЬЕВ", 0, 4},
+        {"approver", "Гурьев", 0, 4},
+        {"approver", "ЛАДЫГИН", 0, 5},
+        {"approver", "Ладыгин", 0, 5},
+        {"approver", "ТЮРИН", 0, 6},
+        {"approver", "Тюрин", 0, 6},
+        {"date", "26 НОЯБРЯ 1994", 0, 7},
+        {"date", "26 ноября 1994", 0, 7},
+        {"date", "26 ноября 1994 г.", 0, 7},
+        {"date", "26 НОЯБРЯ 1994 Г.", 0, 7},
+        {"date", "26.11.1994"},
+        {"date", "26.11.94"},
+        {"type", "ИНСТРУКЦИЯ", 0, 9},
+        {"type", "Инструкция", 0, 9},
+        {"type", "инструкция", 0, 9},
+        {"type", "ПРИКАЗ", 0, 10},
+        {"type", "Приказ", 0, 10},
+        {"type", "приказ", 0, 10},
+        {"type", "УКАЗАНИЕ", 0, 11},
+        {"type", "Указание", 0, 11},
+        {"type", "указание", 0, 11},
+        {"type", "ТЕЛЕГРАММА"},
+        {"type", "Телеграмма"},
+        {"type", "телеграмма"},
+        {"number without aliases", "ТР-3"},
+    };
+    cases.insert(cases.end(), std::begin(routed), std::end(routed));
+    for (const Expected& c : cases) {
+        for (bool useButton : {false, true}) {
+            SCOPED_TRACE(std::string(c.kind) + " " + std::string(c.attribute) +
+                         (useButton ? " button" : " enter"));
+            auto h = searchMode();
+            auto& f = h->form;
+            ASSERT_EQ(f.DirectLookup, 1);  // from the browse option
+            type(f, c.attribute);
+            if (useButton)
+                button(f);
+            else
+                enter(f);
+            const Outcome o = outcome(*h);
+            if (c.topic != 0) {
+                EXPECT_EQ(o.topics, (std::vector<HelpRequest>{{"Alsn.hlp", c.topic}}));
+            } else {
+                EXPECT_TRUE(o.topics.empty());
+            }
+            EXPECT_EQ(o.notFound, c.topic == 0 && c.listing == 0 ? 1 : 0);
+            EXPECT_EQ(h->messages.shown.size(), static_cast<std::size_t>(o.notFound));
+            EXPECT_EQ(o.listed, c.listing != 0);
+            EXPECT_EQ(f.TitleNameLab.visible(), c.listing != 0);
+            if (c.listing != 0) {
+                const testing::ListingText& listing = testing::kListingTexts[c.listing - 1];
+                EXPECT_EQ(f.TitleNameLab.caption(), listing.heading);
+                EXPECT_EQ(f.ListDoc.items(),
+                          std::vector<std::string>(listing.lines.begin(), listing.lines.end()));
+                EXPECT_EQ(f.ListDoc.height(), listing.height);
+            }
+            EXPECT_EQ(f.InputText.text(), "");
+            EXPECT_EQ(f.focus(), &f.InputText);
+        }
     }
 }
 

@@ -54,7 +54,7 @@ inline void makeDocuments(const QString& path, int records, int summaryBytes = 6
 }
 
 // The sqlite3 shell in a process of its own, holding what `sql` takes on a file (a lock,
-// an open transaction) until the locker goes.
+// an open transaction) until the locker goes or runs what lets go of it.
 class Locker {
   public:
     Locker(const QString& path, const QString& sql) {
@@ -63,17 +63,7 @@ class Locker {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(shell, {QStringLiteral("-bail"), path});
         EXPECT_TRUE(process_.waitForStarted(5000));
-        // The shell prints its lines as it runs them, so the mark means the lock is held.
-        process_.write((sql + QStringLiteral("\n.print held\n")).toUtf8());
-        QElapsedTimer waited;
-        waited.start();
-        QByteArray out;
-        while (!out.contains("held") && waited.elapsed() < 10000 &&
-               process_.state() == QProcess::Running) {
-            process_.waitForReadyRead(100);
-            out += process_.readAllStandardOutput();
-        }
-        EXPECT_TRUE(out.contains("held")) << "the shell did not take the lock";
+        run(sql);
     }
     ~Locker() {
         process_.closeWriteChannel();
@@ -83,8 +73,27 @@ class Locker {
     Locker(const Locker&) = delete;
     Locker& operator=(const Locker&) = delete;
 
+    // Runs `sql` (such as the COMMIT that lets go) and returns once the shell has run it.
+    void run(const QString& sql) {
+        // The shell prints its lines as it runs them, so the mark means `sql` has run.
+        const QByteArray mark = "ran " + QByteArray::number(++runs_);
+        process_.write(
+            (sql + QStringLiteral("\n.print ") + QString::fromLatin1(mark) + QStringLiteral("\n"))
+                .toUtf8());
+        QElapsedTimer waited;
+        waited.start();
+        while (!out_.contains(mark + '\n') && waited.elapsed() < 10000 &&
+               process_.state() == QProcess::Running) {
+            process_.waitForReadyRead(100);
+            out_ += process_.readAllStandardOutput();
+        }
+        EXPECT_TRUE(out_.contains(mark + '\n')) << "the shell did not run " << sql.toStdString();
+    }
+
   private:
     QProcess process_;
+    QByteArray out_;
+    int runs_ = 0;
 };
 
 }  // namespace normodoc::testing

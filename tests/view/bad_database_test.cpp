@@ -1,6 +1,8 @@
 // The SQLite engine on bad database files: each is refused at once with its own reason,
-// or read, and none of them has a file created or changed beside it.
+// or read, and none of them has a file created or changed beside it; a file that another
+// program holds for a commit is waited out.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -364,6 +366,98 @@ TEST(SqliteBadFiles, AFileTakenWhileOpenFailsTheMoveAtOnce) {
     EXPECT_TRUE(c.moveNext());
     EXPECT_EQ(c.values().at(0), "Д-2");
     EXPECT_EQ(c.moveError(), "");
+}
+
+// SQLite's default file system with its sleep counted instead of slept. The reader's
+// busy handler sleeps only while another connection holds the file, so the count is how
+// long the reader has waited for it, in microseconds; `onWait` sees it after each sleep.
+// Connections opened while it is in place must close before it goes.
+class CountedSleep {
+  public:
+    CountedSleep() : base_(sqlite3_vfs_find(nullptr)), vfs_(*base_) {
+        vfs_.zName = "normodoc-counted-sleep";
+        vfs_.xSleep = &sleep;
+        current_ = this;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~CountedSleep() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(base_, 1);
+        current_ = nullptr;
+    }
+    CountedSleep(const CountedSleep&) = delete;
+    CountedSleep& operator=(const CountedSleep&) = delete;
+
+    std::function<void(int waited)> onWait;
+    int waited = 0;
+
+  private:
+    static int sleep(sqlite3_vfs*, int microseconds) {
+        current_->waited += microseconds;
+        if (current_->onWait) current_->onWait(current_->waited);
+        return microseconds;
+    }
+    static inline CountedSleep* current_ = nullptr;
+    sqlite3_vfs* base_;
+    sqlite3_vfs vfs_;
+};
+
+// Another program's write transaction holds the file while it is opened or a move reads
+// it: a short commit is waited out and what it wrote is read; a lock held past the wait
+// is refused with its reason, without freezing the window. The holder commits once the
+// reader has waited 20 ms, as counted in the reader's own sleeps, so that nothing depends
+// on the machine's speed.
+TEST(SqliteLocks, AShortCommitIsWaitedOutAndALongerLockRefused) {
+    constexpr int kCommit = 20'000;  // microseconds
+    constexpr int kStall = 100'000;  // the longest a window may stall on a lock
+    for (bool opening : {true, false}) {
+        for (bool commits : {true, false}) {
+            SCOPED_TRACE(std::string(opening ? "opening" : "moving") +
+                         (commits ? ", a short commit" : ", a lock held on"));
+            Scene s;
+            makeDocuments(s.file, 3);
+            CountedSleep sleep;
+            Opened opened;
+            if (!opening) {
+                opened = openIn(s.dataDir);
+                ASSERT_NE(opened.cursor, nullptr) << opened.error;
+            }
+            // The record that the open or the move comes to, changed by the transaction.
+            const int row = opening ? 1 : 2;
+            Locker holder(s.file, QStringLiteral("BEGIN EXCLUSIVE; UPDATE AllDocument SET Number = "
+                                                 "'Н-%1' WHERE rowid = %1;")
+                                      .arg(row));
+            bool held = true;
+            sleep.onWait = [&](int waited) {
+                if (commits && held && waited >= kCommit) {
+                    holder.run(QStringLiteral("COMMIT;"));
+                    held = false;
+                }
+            };
+            std::string error, number;
+            if (opening) {
+                opened = openIn(s.dataDir);
+                error = opened.error;
+                if (opened.cursor) number = opened.cursor->values().at(0);
+            } else {
+                opened.cursor->moveNext();
+                error = opened.cursor->moveError();
+                number = opened.cursor->values().at(0);
+            }
+            EXPECT_GE(sleep.waited, kCommit);
+            EXPECT_LE(sleep.waited, kStall);
+            if (commits) {
+                EXPECT_FALSE(held);
+                EXPECT_EQ(error, "");
+                EXPECT_EQ(number, "Н-" + std::to_string(row));
+            } else {
+                EXPECT_EQ(error,
+                          (opening ? kCannotOpen : kCannotRead) + "файл занят другой программой.");
+                EXPECT_EQ(number, opening ? "" : "Д-1");
+            }
+            opened.cursor.reset();
+        }
+    }
 }
 
 // A data directory whose path needs escaping in an SQLite URI.

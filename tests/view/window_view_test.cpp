@@ -275,15 +275,17 @@ TEST(View, TitleWrapsIntoItsTwoDesignedLines) {
     EXPECT_EQ(credits->lines().size(), 3);
 }
 
-TEST(Wrap, BreaksAtBlanksAndKeepsLongWordsWhole) {
+TEST(Wrap, BreaksAtBlanksAndWordsWiderThanTheWidthAtTheWidth) {
     QFont font = designFont(false);
     const QFontMetrics fm(font);
     const int w = fm.horizontalAdvance("aaaa bbbb");
     EXPECT_EQ(wrapText("aaaa bbbb cccc", fm, w), (QStringList{"aaaa bbbb ", "cccc"}));
-    EXPECT_EQ(wrapText("aaaaaaaaaaaaaaaaaaaa b", fm, w),
-              (QStringList{"aaaaaaaaaaaaaaaaaaaa ", "b"}));
     EXPECT_EQ(wrapText("  x\ny", fm, w), (QStringList{"  x", "y"}));
     EXPECT_EQ(wrapText("", fm, w), (QStringList{""}));
+    // Eight letters a line; the word's last piece takes the next word.
+    const int eight = fm.horizontalAdvance("aaaaaaaa");
+    EXPECT_EQ(wrapText("x aaaaaaaaaaaaaaaaaaaa b", fm, eight),
+              (QStringList{"x ", "aaaaaaaa", "aaaaaaaa", "aaaa b"}));
 }
 
 TEST(View, ModelChangesReachTheWidgets) {
