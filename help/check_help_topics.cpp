@@ -22,7 +22,9 @@ namespace {
 // topics asked for and otherwise do nothing.
 struct Recorder : HelpViewer, MessageBox, RandomSource, Clock, Screen, Application, Database {
     std::vector<int> contexts;
-    void showTopic(const std::string&, int context) override { contexts.push_back(context); }
+    void showTopic(const std::string&, int context, const std::string&) override {
+        contexts.push_back(context);
+    }
     void show(const std::string&, const std::string&, MessageIcon) override {}
     void seedFromClock() override {}
     void seed(double) override {}

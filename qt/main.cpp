@@ -49,6 +49,7 @@ int main(int argc, char* argv[]) {
     normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
 
     normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
+    help.setMainWindow(&view);
     wait.showWaiting = [&view](const QString& text) { view.showWaiting(text); };
     form.Form_Load();
     view.show();
