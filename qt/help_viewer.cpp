@@ -20,12 +20,14 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "qt/look.h"
@@ -184,6 +186,9 @@ constexpr int kWidestWidth = 860;
 constexpr int kTallestHeight = 600;
 // The background of the part of a page that an anchor begins.
 const QColor kPlaceColour(0xdd, 0xeb, 0xff);
+// The blank added below a page's end (a property of its root frame), so that a place
+// near the end can be scrolled to the top.
+constexpr int kPaddingProperty = QTextFormat::UserProperty + 1;
 
 QString problemPage(const QString& message) {
     return QStringLiteral("<html><body><h3>Справка недоступна</h3><p>%1</p></body></html>")
@@ -543,8 +548,27 @@ QTextBlock HelpWindow::anchoredBlock(const QString& anchor) const {
     return {};
 }
 
+void HelpWindow::padBelow(const QTextBlock& start) {
+    QTextDocument* doc = browser_->document();
+    QTextFrame* root = doc->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    const double added = format.property(kPaddingProperty).toDouble();
+    double needed = 0;
+    if (start.isValid()) {
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        const double top = layout->blockBoundingRect(start).top() + start.layout()->lineAt(0).y();
+        const double height = layout->documentSize().height() - added;
+        needed = std::max(0.0, std::ceil(top + browser_->viewport()->height() - height));
+    }
+    if (needed == added) return;
+    format.setBottomMargin(format.bottomMargin() - added + needed);
+    format.setProperty(kPaddingProperty, needed);
+    root->setFrameFormat(format);
+}
+
 void HelpWindow::scrollToPlace(const QString& anchor) {
     const QTextBlock start = anchor.isEmpty() ? QTextBlock() : anchoredBlock(anchor);
+    padBelow(start);
     // The cursor first: putting it moves the page only as far as to show it.
     browser_->setTextCursor(QTextCursor(start.isValid() ? start : browser_->document()->begin()));
     if (start.isValid()) {

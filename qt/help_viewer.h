@@ -106,6 +106,9 @@ class HelpWindow : public QWidget {
     // Puts the text cursor at the anchor and the anchor at the top of the page, or
     // both at the top of the page when it has no such anchor.
     void scrollToPlace(const QString& anchor);
+    // Leaves as much blank below the page's end as it takes to scroll `start` to the
+    // top of the page; none for an invalid block.
+    void padBelow(const QTextBlock& start);
     QTextBlock anchoredBlock(const QString& anchor) const;
     void fillContents();
     void fillIndex();

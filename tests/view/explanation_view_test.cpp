@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
@@ -66,9 +67,9 @@ QTextBlock blockWithText(const QTextDocument* doc, const QString& text) {
 }
 
 // What a reader of the page sees of the explanation of `question`: its heading
-// ("Вопрос N") at the top of the page (or, for one that ends the page, the page
-// scrolled to its end with the whole explanation in view), the explanation marked
-// from its heading to the next heading, and the text cursor on the heading.
+// ("Вопрос N") at the top of the page, also where the explanation ends the page, the
+// explanation marked from its heading to the next heading, and the text cursor on the
+// heading.
 void expectAtExplanation(const QtHelpViewer& viewer, int question, int context) {
     SCOPED_TRACE("question " + std::to_string(question));
     HelpWindow* window = viewer.window();
@@ -87,16 +88,8 @@ void expectAtExplanation(const QtHelpViewer& viewer, int question, int context) 
     QAbstractTextDocumentLayout* layout = doc->documentLayout();
     const int top =
         qRound(layout->blockBoundingRect(heading).top() + heading.layout()->lineAt(0).y());
-    const QTextBlock last = doc->findBlock(end - 1);
-    const int bottom = qRound(layout->blockBoundingRect(last).bottom());
-    const QScrollBar* bar = browser->verticalScrollBar();
-    const int shown = browser->viewport()->height();
-    if (bar->value() < bar->maximum()) {
-        EXPECT_NEAR(bar->value(), top, 1) << "the heading is not at the top of the page";
-    } else {
-        EXPECT_LE(bar->value(), top + 1) << "scrolled past the heading";
-        EXPECT_LE(bottom, bar->value() + shown) << "the end of the explanation is out of view";
-    }
+    EXPECT_NEAR(browser->verticalScrollBar()->value(), top, 1)
+        << "the heading is not at the top of the page";
 
     const auto marks = browser->extraSelections();
     ASSERT_EQ(marks.size(), 1);
@@ -159,20 +152,16 @@ TEST(Explanations, AWrongAnswerOpensItsQuestionsExplanationAtTheTopMarked) {
     expectAtExplanation(p.viewer, middle.question, middle.helpContext);
 }
 
-// A depot's own help file may have no anchors: the topic opens at its top, unmarked,
-// also when the page on display was scrolled down. A topic opened without a place
-// (a document, the section menu) opens at its top too.
-TEST(Explanations, WithoutThePlaceTheTopicOpensAtItsTop) {
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("ALSN.hlp"));
+// A copy of the compiled help file at `copy` whose topic 30 (questions 1 to 7) has
+// no anchors, as a depot's own file may be made.
+void writeAnchorlessCopy(const QString& copy) {
     ASSERT_TRUE(QFile::copy(kBuildData + "/ALSN.hlp", copy));
     ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
     {
         QString error;
         auto file = HelpFile::open(copy, error);
         ASSERT_NE(file, nullptr) << error.toStdString();
-        const QUrl page = *file->topicUrl(30);
-        QString html = QString::fromUtf8(file->fileData(page));
+        QString html = QString::fromUtf8(file->fileData(*file->topicUrl(30)));
         html.remove(QRegularExpression(QStringLiteral(" id=\"q\\d+\"")));
         ASSERT_FALSE(html.contains(QStringLiteral("id=\"q")));
         file.reset();
@@ -188,6 +177,14 @@ TEST(Explanations, WithoutThePlaceTheTopicOpensAtItsTop) {
         ASSERT_EQ(q.numRowsAffected(), 1);
     }
     QSqlDatabase::removeDatabase("anchorless");
+}
+
+// A depot's own help file may have no anchors: the topic opens at its top, unmarked,
+// also when the page on display was scrolled down. A topic opened without a place
+// (a document, the section menu) opens at its top too.
+TEST(Explanations, WithoutThePlaceTheTopicOpensAtItsTop) {
+    QTemporaryDir dir;
+    writeAnchorlessCopy(dir.filePath(QStringLiteral("ALSN.hlp")));
 
     auto atTop = [](const QtHelpViewer& viewer, const char* title) {
         QTextBrowser* browser = viewer.window()->browser();
@@ -216,6 +213,27 @@ TEST(Explanations, WithoutThePlaceTheTopicOpensAtItsTop) {
         viewer.showTopic("ALSN.hlp", 30);
         atTop(viewer, kTopic30);
     }
+}
+
+// The help file check passes a file without anchors, and names the questions whose
+// explanation will open at the top of its topic.
+TEST(Explanations, TheHelpFileCheckNamesTheQuestionsWithoutTheirAnchor) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("ALSN.hlp"));
+    writeAnchorlessCopy(copy);
+    auto check = [](const QString& file) {
+        QProcess run;
+        run.start(QStringLiteral(NORMODOC_HELP_CHECK), {file});
+        EXPECT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        return QString::fromUtf8(run.readAllStandardOutput());
+    };
+    const QString said = check(copy);
+    for (int q = 1; q <= 7; ++q)
+        EXPECT_TRUE(said.contains(QStringLiteral("вопрос %1: раздел 30, нет места «q%1»\n").arg(q)))
+            << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("вопрос 8:"))) << said.toStdString();
+    EXPECT_FALSE(check(kBuildData + "/ALSN.hlp").contains(QStringLiteral("нет места")));
 }
 
 // Where the viewer first opens, for the main window centred on a screen of this size:
