@@ -311,17 +311,21 @@ for _ in $(seq 15); do
     [ -z "$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null)" ] || fail "Escape did not close the viewer"
 done
 [ -n "$explained" ] || fail "no question in the middle of a shared topic came up"
-settle
-import -window root "$shots/explanation_small_screen.png"
-# The frame: the window's place and size with the window manager's borders.
-eval "$(xwininfo -id "$help_win" | awk -F: '
-    /Absolute upper-left X/ { printf "hx=%d\n", $2 } /Absolute upper-left Y/ { printf "hy=%d\n", $2 }
-    /Width/ { printf "hw=%d\n", $2 } /Height/ { printf "hh=%d\n", $2 }')"
-read -r fl fr ft fb <<<"$(xprop -id "$help_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')"
-[ -n "$fb" ] || fail "the window manager gave the viewer no frame"
-[ $((hx - fl)) -ge 0 ] && [ $((hy - ft)) -ge 0 ] && [ $((hx + hw + fr)) -le 800 ] &&
-    [ $((hy + hh + fb)) -le 600 ] ||
+# The frame: the window's place and size with the window manager's borders. The
+# viewer is placed again once the window manager has framed it: wait for that.
+frame_inside() {
+    eval "$(xwininfo -id "$help_win" | awk -F: '
+        /Absolute upper-left X/ { printf "hx=%d\n", $2 } /Absolute upper-left Y/ { printf "hy=%d\n", $2 }
+        /Width/ { printf "hw=%d\n", $2 } /Height/ { printf "hh=%d\n", $2 }')"
+    read -r fl fr ft fb <<<"$(xprop -id "$help_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')"
+    [ -n "$fb" ] && [ $((hx - fl)) -ge 0 ] && [ $((hy - ft)) -ge 0 ] &&
+        [ $((hx + hw + fr)) -le 800 ] && [ $((hy + hh + fb)) -le 600 ]
+}
+for _ in $(seq 50); do frame_inside && break; sleep 0.2; done
+frame_inside ||
     fail "the viewer's frame $((hw + fl + fr))x$((hh + ft + fb))+$((hx - fl))+$((hy - ft)) is not inside the 800 x 600 screen"
+/usr/bin/python3 "$here/atspi_help.py" normodoc 10 >"$shots/explanation.atspi.txt" ||
+    fail "the viewer cannot be read through AT-SPI"
 for button in Назад Вперёд Крупнее Мельче 'Обычный размер' Копировать Печать… Найти; do
     line=$(grep -P "^button\t$button\t" "$shots/explanation.atspi.txt" | head -n1)
     [ "$(echo "$line" | cut -f3)" = showing ] || fail "the tool bar button $button is not in view"
@@ -329,10 +333,17 @@ for button in Назад Вперёд Крупнее Мельче 'Обычны�
     [ "$bx" -ge "$hx" ] && [ $((bx + bw)) -le $((hx + hw)) ] && [ "$by" -ge "$hy" ] ||
         fail "the tool bar button $button lies outside the viewer"
 done
-# The marked explanation: its pale blue background in the viewer.
-marked=$("$convert" "$shots/explanation_small_screen.png" -crop "${hw}x${hh}+$hx+$hy" +repage \
-    -fill black +opaque '#ddebff' -fill white -opaque '#ddebff' -format '%[fx:mean]' info:)
-awk -v m="$marked" 'BEGIN { exit !(m > 0.03) }' || fail "the explanation is not marked ($marked of the viewer)"
+grep -qP "^caret\tВопрос $explained\$" "$shots/explanation.atspi.txt" ||
+    fail "the viewer's text cursor left question $explained once the viewer was placed"
+# The marked explanation: its pale blue background over part of the viewer, once drawn.
+marked_part() {
+    import -window root "$shots/explanation_small_screen.png"
+    marked=$("$convert" "$shots/explanation_small_screen.png" -crop "${hw}x${hh}+$hx+$hy" +repage \
+        -fill black +opaque '#ddebff' -fill white -opaque '#ddebff' -format '%[fx:mean]' info:)
+    awk -v m="$marked" 'BEGIN { exit !(m > 0.03) }'
+}
+for _ in $(seq 20); do marked_part && break; sleep 0.5; done
+marked_part || fail "the explanation is not marked ($marked of the viewer)"
 click_menu 202  # Выход из программы, beside the viewer
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the small screen"; fi
