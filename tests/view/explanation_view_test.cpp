@@ -236,65 +236,75 @@ TEST(Explanations, TheHelpFileCheckNamesTheQuestionsWithoutTheirAnchor) {
     EXPECT_FALSE(check(kBuildData + "/ALSN.hlp").contains(QStringLiteral("нет места")));
 }
 
-// Where the viewer first opens, for the main window centred on a screen of this size:
-// beside the main window on its right, or where there is no room for the whole tool
-// bar there, at the screen's right edge.
+// Where the viewer first opens on a screen of this size, for the main window at the
+// centre and at the right edge of the screen: beside the main window, on the side where
+// there is room for the viewer's whole tool bar, or else at the screen's right edge.
+enum class Place { Right, Left, Edge };
 struct ScreenCase {
     QSize size;
-    bool beside;
+    Place centred, atRight;
 };
 const ScreenCase kScreens[] = {
-    {{800, 600}, false},
-    {{800, 800}, false},  // the offscreen platform's own
-    {{1024, 768}, false},
-    {{1920, 1080}, true},
+    {{800, 600}, Place::Edge, Place::Edge},
+    {{800, 800}, Place::Edge, Place::Edge},  // the offscreen platform's own
+    {{1024, 768}, Place::Edge, Place::Edge},
+    {{1920, 1080}, Place::Right, Place::Left},
 };
 
 // On each screen there is (the offscreen platform's one 800 x 800 screen by default;
-// the test "view_screens" gives three side by side): the viewer opens on the main window's screen,
-// its frame inside the screen's available area, every button of its tool bar in view, and the
-// explanation still at the top of the page.
+// the test "view_screens" gives three side by side): the viewer opens on the main
+// window's screen, its frame inside the screen's available area, every button of its
+// tool bar in view, and the explanation still at the top of the page.
 TEST(Screens, TheViewerFitsTheScreenOfTheMainWindowWithItsWholeToolBar) {
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
-        SCOPED_TRACE(screen->name().toStdString() + " " + std::to_string(area.width()) + "x" +
-                     std::to_string(area.height()));
         const ScreenCase* expected = nullptr;
         for (const ScreenCase& c : kScreens) {
             if (c.size == screen->geometry().size()) expected = &c;
         }
         ASSERT_NE(expected, nullptr) << "a screen size without expectations";
+        for (const bool centred : {true, false}) {
+            SCOPED_TRACE(screen->name().toStdString() + " " + std::to_string(area.width()) + "x" +
+                         std::to_string(area.height()) + (centred ? " centred" : " at right"));
+            ProgramWithViewer p;
+            p.view.move(
+                centred ? area.center() - p.view.rect().center()
+                        : QPoint(area.right() + 1 - p.view.frameGeometry().width(), area.top()));
+            const QRect main = p.view.frameGeometry();
+            ASSERT_TRUE(area.contains(main));
+            p.viewer.showTopic("ALSN.hlp", 70, "q25");
+            HelpWindow* window = p.viewer.window();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            const QRect frame = window->frameGeometry();
+            EXPECT_TRUE(area.contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            switch (centred ? expected->centred : expected->atRight) {
+                case Place::Right:
+                    EXPECT_EQ(frame.left(), main.right() + 1);
+                    break;
+                case Place::Left:
+                    EXPECT_EQ(frame.right(), main.left() - 1);
+                    break;
+                case Place::Edge:
+                    EXPECT_EQ(frame.right(), area.right());
+                    break;
+            }
 
-        ProgramWithViewer p;
-        p.view.move(area.center() - p.view.rect().center());
-        const QRect main = p.view.frameGeometry();
-        ASSERT_TRUE(area.contains(main));
-        p.viewer.showTopic("ALSN.hlp", 70, "q25");
-        HelpWindow* window = p.viewer.window();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        const QRect frame = window->frameGeometry();
-        EXPECT_TRUE(area.contains(frame))
-            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
-        if (expected->beside) {
-            EXPECT_EQ(frame.left(), main.right() + 1);
-            EXPECT_FALSE(frame.intersects(main));
-        } else {
-            EXPECT_EQ(frame.right(), area.right());
+            auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("HelpToolBar"));
+            ASSERT_NE(toolbar, nullptr);
+            QStringList inView;
+            for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
+                const bool whole =
+                    button->isVisible() && toolbar->rect().contains(button->geometry());
+                if (button->defaultAction() != nullptr && whole)
+                    inView << button->defaultAction()->text();
+                if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                    EXPECT_FALSE(button->isVisible()) << "the tool bar overflows";
+            }
+            EXPECT_EQ(inView, (QStringList{"Назад", "Вперёд", "Крупнее", "Мельче", "Обычный размер",
+                                           "Копировать", "Печать…", "Найти"}));
+            expectAtExplanation(p.viewer, 25, 70);
         }
-
-        auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("HelpToolBar"));
-        ASSERT_NE(toolbar, nullptr);
-        QStringList inView;
-        for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
-            const bool whole = button->isVisible() && toolbar->rect().contains(button->geometry());
-            if (button->defaultAction() != nullptr && whole)
-                inView << button->defaultAction()->text();
-            if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
-                EXPECT_FALSE(button->isVisible()) << "the tool bar overflows";
-        }
-        EXPECT_EQ(inView, (QStringList{"Назад", "Вперёд", "Крупнее", "Мельче", "Обычный размер",
-                                       "Копировать", "Печать…", "Найти"}));
-        expectAtExplanation(p.viewer, 25, 70);
     }
 }
 
