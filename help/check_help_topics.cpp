@@ -1,9 +1,11 @@
 // Checks a compressed help file against the program: every help context number the
 // program can open must have a topic in it. Fails naming the numbers without one and
-// what opens them. The build runs it on the ALSN.hlp it makes; a depot can run it on
-// its own file.
+// what opens them. Names, without failing, the questions whose explanation topic has
+// no anchor of the question (those open at the topic's top). The build runs it on the
+// ALSN.hlp it makes; a depot can run it on its own file.
 // Usage: normodoc_help_check ALSN.hlp
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 #include <map>
@@ -22,7 +24,9 @@ namespace {
 // topics asked for and otherwise do nothing.
 struct Recorder : HelpViewer, MessageBox, RandomSource, Clock, Screen, Application, Database {
     std::vector<int> contexts;
-    void showTopic(const std::string&, int context) override { contexts.push_back(context); }
+    void showTopic(const std::string&, int context, const std::string&) override {
+        contexts.push_back(context);
+    }
     void show(const std::string&, const std::string&, MessageIcon) override {}
     void seedFromClock() override {}
     void seed(double) override {}
@@ -63,6 +67,27 @@ std::map<int, QStringList> contextsInUse() {
     return uses;
 }
 
+// The questions whose explanation topic lacks the question's anchor (an element with
+// that id or name).
+QStringList questionsWithoutAnchor(const HelpFile& file) {
+    QStringList without;
+    for (int q = 1; q <= MainForm::QuestionCount; ++q) {
+        const AnswerKeyRow* row = findAnswerKeyRow(q);
+        if (row == nullptr) continue;
+        const std::optional<QUrl> url = file.topicUrl(row->helpContext);
+        if (!url) continue;
+        const QRegularExpression anchor(
+            QStringLiteral("\\b(?i:id|name)\\s*=\\s*([\"']?)%1\\1(?=[\\s>/])")
+                .arg(QRegularExpression::escape(toQString(explanationAnchor(q)))));
+        if (!anchor.match(QString::fromUtf8(file.fileData(*url))).hasMatch())
+            without << QStringLiteral("  вопрос %1: раздел %2, нет места «%3»")
+                           .arg(q)
+                           .arg(row->helpContext)
+                           .arg(toQString(explanationAnchor(q)));
+    }
+    return without;
+}
+
 }  // namespace
 }  // namespace normodoc
 
@@ -92,5 +117,10 @@ int main(int argc, char* argv[]) {
     }
     std::printf("%s: разделы есть для всех %zu номеров, которые открывает программа\n", argv[1],
                 uses.size());
+    const QStringList without = normodoc::questionsWithoutAnchor(*file);
+    if (!without.isEmpty()) {
+        std::printf("Пояснения к этим вопросам откроются в начале раздела, а не на вопросе:\n%s\n",
+                    without.join('\n').toUtf8().constData());
+    }
     return 0;
 }

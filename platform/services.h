@@ -17,8 +17,11 @@ namespace normodoc {
 class HelpViewer {
   public:
     virtual ~HelpViewer() = default;
-    // fileName is the bare name the program gives ("Alsn.hlp", "ALSN.hlp").
-    virtual void showTopic(const std::string& fileName, int context) = 0;
+    // fileName is the bare name the program gives ("Alsn.hlp", "ALSN.hlp"). A
+    // non-empty anchor names a place in the topic (the explanation of one question):
+    // the topic opens scrolled to it, with the part it begins marked. A topic without
+    // that place opens at its top, as it does for an empty anchor.
+    virtual void showTopic(const std::string& fileName, int context, const std::string& anchor) = 0;
 };
 
 enum class MessageIcon { Information, Warning, Stop };

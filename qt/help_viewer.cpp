@@ -14,15 +14,20 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "qt/look.h"
@@ -174,6 +179,16 @@ constexpr double kSmallestPoints = 6;
 constexpr double kLargestPoints = 32;
 constexpr int kFindMinLength = 2;
 constexpr int kUrlRole = Qt::UserRole;
+// The window's first size, before the screen bounds it: the width that takes the tool
+// bar whole, at least kLeastWidth, three fifths of the screen up to kWidestWidth.
+constexpr int kLeastWidth = 480;
+constexpr int kWidestWidth = 860;
+constexpr int kTallestHeight = 600;
+// The background of the part of a page that an anchor begins.
+const QColor kPlaceColour(0xdd, 0xeb, 0xff);
+// The blank added below a page's end (a property of its root frame), so that a place
+// near the end can be scrolled to the top.
+constexpr int kPaddingProperty = QTextFormat::UserProperty + 1;
 
 QString problemPage(const QString& message) {
     return QStringLiteral("<html><body><h3>Справка недоступна</h3><p>%1</p></body></html>")
@@ -203,11 +218,19 @@ QtHelpViewer::~QtHelpViewer() {
 }
 
 HelpWindow* QtHelpViewer::ensureWindow() {
-    if (window_ == nullptr) window_ = new HelpWindow(printModuleDirs_);
+    if (window_ == nullptr) {
+        window_ = new HelpWindow(printModuleDirs_);
+        window_->setMainWindow(mainWindow_);
+    }
     return window_;
 }
 
-void QtHelpViewer::showTopic(const std::string& fileName, int context) {
+void QtHelpViewer::setMainWindow(QWidget* window) {
+    mainWindow_ = window;
+    if (window_ != nullptr) window_->setMainWindow(window);
+}
+
+void QtHelpViewer::showTopic(const std::string& fileName, int context, const std::string& anchor) {
     HelpWindow* window = ensureWindow();
     QString error;
     const QString path = HelpFile::locate(dataDir_, toQString(fileName), error);
@@ -226,13 +249,14 @@ void QtHelpViewer::showTopic(const std::string& fileName, int context) {
             return;
         }
     }
-    const std::optional<QUrl> url = file_->topicUrl(context);
+    std::optional<QUrl> url = file_->topicUrl(context);
     if (!url) {
         window->showProblem(QStringLiteral("В файле справки «%1» нет раздела с номером %2.")
                                 .arg(QDir::toNativeSeparators(path))
                                 .arg(context));
         return;
     }
+    if (!anchor.empty()) url->setFragment(toQString(anchor));
     window->showTopic(*url);
 }
 
@@ -274,14 +298,14 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     for (QAction* a : {back_, forward_, larger, smaller, normal, copy_, print, find, close})
         a->setShortcutContext(Qt::WindowShortcut);
 
-    auto* toolbar = new QToolBar(this);
-    toolbar->setObjectName(QStringLiteral("HelpToolBar"));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolbar->addActions({back_, forward_});
-    toolbar->addSeparator();
-    toolbar->addActions({larger, smaller, normal});
-    toolbar->addSeparator();
-    toolbar->addActions({copy_, print, find});
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("HelpToolBar"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar_->addActions({back_, forward_});
+    toolbar_->addSeparator();
+    toolbar_->addActions({larger, smaller, normal});
+    toolbar_->addSeparator();
+    toolbar_->addActions({copy_, print, find});
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("HelpTabs"));
@@ -343,7 +367,7 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(toolbar);
+    layout->addWidget(toolbar_);
     layout->addWidget(splitter, 1);
     layout->addWidget(notice_);
 
@@ -393,13 +417,6 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
 
     updateActions();
     copy_->setEnabled(false);
-    // At the right edge of the screen, so that the program's section menu on the left of
-    // its centred window stays in view.
-    QRect area(0, 0, 1024, 768);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    resize(std::min(860, std::max(480, area.width() * 3 / 5)), std::min(600, area.height()));
-    move(area.right() + 1 - width(), area.top() + (area.height() - height()) / 2);
 }
 
 void HelpWindow::setHelpFile(std::shared_ptr<const HelpFile> file) {
@@ -502,6 +519,66 @@ void HelpWindow::runFind(const QString& text) {
     highlightFound(false);
 }
 
+void HelpWindow::markPlace(const QString& anchor) {
+    placeMarks_.clear();
+    const QTextBlock start = anchor.isEmpty() ? QTextBlock() : anchoredBlock(anchor);
+    if (!start.isValid()) return;
+    QTextBlock last = start;
+    if (const int rank = start.blockFormat().headingLevel(); rank > 0) {
+        for (QTextBlock b = start.next(); b.isValid(); b = b.next()) {
+            const int level = b.blockFormat().headingLevel();
+            if (level > 0 && level <= rank) break;
+            last = b;
+        }
+    }
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(start);
+    mark.cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    mark.format.setBackground(kPlaceColour);
+    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    placeMarks_.append(mark);
+}
+
+QTextBlock HelpWindow::anchoredBlock(const QString& anchor) const {
+    for (QTextBlock b = browser_->document()->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorNames().contains(anchor)) return b;
+        }
+    }
+    return {};
+}
+
+void HelpWindow::padBelow(const QTextBlock& start) {
+    QTextDocument* doc = browser_->document();
+    QTextFrame* root = doc->rootFrame();
+    QTextFrameFormat format = root->frameFormat();
+    const double added = format.property(kPaddingProperty).toDouble();
+    double needed = 0;
+    if (start.isValid()) {
+        QAbstractTextDocumentLayout* layout = doc->documentLayout();
+        const double top = layout->blockBoundingRect(start).top() + start.layout()->lineAt(0).y();
+        const double height = layout->documentSize().height() - added;
+        needed = std::max(0.0, std::ceil(top + browser_->viewport()->height() - height));
+    }
+    if (needed == added) return;
+    format.setBottomMargin(format.bottomMargin() - added + needed);
+    format.setProperty(kPaddingProperty, needed);
+    root->setFrameFormat(format);
+}
+
+void HelpWindow::scrollToPlace(const QString& anchor) {
+    const QTextBlock start = anchor.isEmpty() ? QTextBlock() : anchoredBlock(anchor);
+    padBelow(start);
+    // The cursor first: putting it moves the page only as far as to show it.
+    browser_->setTextCursor(QTextCursor(start.isValid() ? start : browser_->document()->begin()));
+    if (start.isValid()) {
+        browser_->scrollToAnchor(anchor);
+    } else {
+        browser_->horizontalScrollBar()->setValue(0);
+        browser_->verticalScrollBar()->setValue(0);
+    }
+}
+
 void HelpWindow::highlightFound(bool scroll) {
     QList<QTextEdit::ExtraSelection> marks;
     const QString wanted = findBox_->text().simplified();
@@ -515,7 +592,7 @@ void HelpWindow::highlightFound(bool scroll) {
             marks.append(mark);
         }
     }
-    browser_->setExtraSelections(marks);
+    browser_->setExtraSelections(placeMarks_ + marks);
     if (scroll && !marks.isEmpty()) {
         browser_->setTextCursor(marks.first().cursor);
         browser_->ensureCursorVisible();
@@ -531,6 +608,8 @@ void HelpWindow::showTopic(const QUrl& url) {
     browser_->setSource(url);
     pageShown(browser_->source());
     bringToFront();
+    // Once the window has its size, so that the place is where the lines are laid out.
+    scrollToPlace(url.fragment());
 }
 
 void HelpWindow::pageShown(const QUrl& url) {
@@ -539,12 +618,14 @@ void HelpWindow::pageShown(const QUrl& url) {
     if (title.isEmpty() && file_ != nullptr) title = file_->title(url);
     setWindowTitle(QStringLiteral("Справка — %1").arg(title));
     notice_->hide();
+    markPlace(url.fragment());
     highlightFound(false);
     updateActions();
 }
 
 void HelpWindow::showProblem(const QString& message) {
     problem_ = true;
+    placeMarks_.clear();
     browser_->setHtml(problemPage(message));
     browser_->clearHistory();
     setWindowTitle(QStringLiteral("Справка — ошибка"));
@@ -613,9 +694,101 @@ void HelpWindow::printPage() {
 
 void HelpWindow::bringToFront() {
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    const bool first = !placed_;
+    if (first) {
+        place();
+        placed_ = true;
+    }
     show();
+    if (first) {
+        // Its frame is known once the window manager has framed the window: then it is
+        // placed again, here or on the move that follows.
+        framing_ = frameMarginsNow().isNull();
+        if (!framing_) place();
+    } else {
+        // The window may have been left off the screen, or the screen changed.
+        keepOnScreen();
+    }
     raise();
     activateWindow();
+}
+
+QMargins HelpWindow::frameMarginsNow() const {
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+void HelpWindow::place() {
+    QWidget* main = mainWindow_;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (main != nullptr) {
+        screen = QGuiApplication::screenAt(main->frameGeometry().center());
+        if (screen == nullptr) screen = main->screen();
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Before the window manager has framed the window its frame is not known: allow
+    // for a title bar as the style draws one.
+    QMargins m = frameMarginsNow();
+    if (m.isNull()) m.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const int across = m.left() + m.right();
+    const int least = std::max(kLeastWidth, toolbar_->sizeHint().width());
+    int width = std::max(least, std::min(kWidestWidth, area.width() * 3 / 5));
+    const int height = std::min(kTallestHeight, area.height() - m.top() - m.bottom());
+    // At the right edge, so that the section menu on the left of the program's window
+    // stays in view, unless the window leaves room beside it.
+    int left = area.right() + 1 - (width + across);
+    if (main != nullptr && main->isVisible()) {
+        const QRect beside = main->frameGeometry();
+        const int right = area.right() - beside.right();
+        const int before = beside.left() - area.left();
+        if (right >= least + across) {
+            width = std::min(width, right - across);
+            left = beside.right() + 1;
+        } else if (before >= least + across) {
+            width = std::min(width, before - across);
+            left = beside.left() - (width + across);
+        }
+    }
+    width = std::min(width, area.width() - across);
+    const QSize before = size();
+    resize(width, height);
+    move(std::max(area.left(), left),
+         area.top() + (area.height() - (height + m.top() + m.bottom())) / 2);
+    if (isVisible()) laidOutAgain(before);
+}
+
+void HelpWindow::laidOutAgain(const QSize& before) {
+    // At another width the lines are laid out again, and the place moves with them.
+    if (size().width() != before.width() && !problem_) scrollToPlace(browser_->source().fragment());
+}
+
+void HelpWindow::keepOnScreen() {
+    const QRect frame = frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (screen == nullptr) screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QMargins m = frameMarginsNow();
+    const QSize before = size();
+    const QSize inner = before.boundedTo(
+        QSize(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom()));
+    if (inner != before) resize(inner);
+    const QSize outer = inner.grownBy(m);
+    const QPoint at(std::clamp(frame.left(), area.left(), area.right() + 1 - outer.width()),
+                    std::clamp(frame.top(), area.top(), area.bottom() + 1 - outer.height()));
+    if (at != frame.topLeft()) move(at);
+    laidOutAgain(before);
+}
+
+bool HelpWindow::event(QEvent* event) {
+    const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (geometry && framing_ && isVisible() && !frameMarginsNow().isNull()) {
+        framing_ = false;
+        place();
+    }
+    return QWidget::event(event);
 }
 
 }  // namespace normodoc

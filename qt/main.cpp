@@ -63,6 +63,7 @@ int main(int argc, char* argv[]) {
     normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
 
     normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
+    help.setMainWindow(&view);
     wait.showWaiting = [&view](const QString& text) { view.showWaiting(text); };
     messages.setWindow(&view);
     form.Form_Load();

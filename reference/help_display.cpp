@@ -22,7 +22,7 @@ void MainForm::pressHelpKey() {
 
 void MainForm::handleHelpKey() {
     if (helpFile_.empty()) return;
-    services_.help.showTopic(helpFile_, helpContextId_);
+    services_.help.showTopic(helpFile_, helpContextId_, helpAnchor_);
 }
 
 }  // namespace normodoc

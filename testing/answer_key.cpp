@@ -58,4 +58,8 @@ const AnswerKeyRow* findAnswerKeyRow(int question) {
     return &kKey[static_cast<std::size_t>(question - 1)];
 }
 
+std::string explanationAnchor(int question) {
+    return "q" + std::to_string(question);
+}
+
 }  // namespace normodoc

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace normodoc {
 
@@ -12,5 +13,9 @@ struct AnswerKeyRow {
 
 // The row of this question, or null outside 1..39.
 const AnswerKeyRow* findAnswerKeyRow(int question);
+
+// Where the explanation of a question begins in its topic: the anchor "q" and the
+// number ("q4"), which the help file's explanation topics give each question.
+std::string explanationAnchor(int question);
 
 }  // namespace normodoc

@@ -91,10 +91,11 @@ void MainForm::VarOtvet_KeyPress(int KeyAscii) {
 void MainForm::CheckAnswer() {
     setHelpFile("ALSN.hlp");
     ResumeOll.setCaption("");
-    const AnswerKeyRow* row = findAnswerKeyRow(questionOnPosition(*this));
+    const int question = questionOnPosition(*this);
+    const AnswerKeyRow* row = findAnswerKeyRow(question);
     if (row == nullptr) return;
     CorrectCode = row->correctCode;
-    setHelpContextId(row->helpContext);
+    setHelpContextId(row->helpContext, explanationAnchor(question));
     JudgeAnswer();
 }
 

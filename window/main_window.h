@@ -97,13 +97,15 @@ class MainForm : public ControlTree {
     CommandButton Command1{*this, "Command1"};
 
     // The window: position on the screen in twips (a half twip is kept; the view
-    // rounds), fixed size, help context number and the application's help file.
+    // rounds), fixed size, help context (the topic's number and the place in it) and
+    // the application's help file.
     std::string_view caption() const { return kWindowCaption; }
     double left() const { return left_; }
     double top() const { return top_; }
     int width() const { return kWindowWidth; }
     int height() const { return kWindowHeight; }
     int helpContextId() const { return helpContextId_; }
+    const std::string& helpAnchor() const { return helpAnchor_; }
     const std::string& helpFile() const { return helpFile_; }
 
     // Keyboard focus. Moving it onto an unselected option button selects the button
@@ -174,10 +176,15 @@ class MainForm : public ControlTree {
 
     // The help key F1 sent to the window, waiting until it has been handled: the
     // window's help handling passes the help file and the window's help context
-    // number to the viewer. Without a help file it opens nothing.
+    // to the viewer. Without a help file it opens nothing.
     void pressHelpKey();
     void setHelpFile(std::string_view name) { helpFile_ = name; }
-    void setHelpContextId(int context) { helpContextId_ = context; }
+    // A new context number always replaces the place as well: a topic opened for a
+    // document never inherits the place of an explanation opened before.
+    void setHelpContextId(int context, std::string_view anchor = {}) {
+        helpContextId_ = context;
+        helpAnchor_ = anchor;
+    }
 
     // User input, as the view reports it. Each runs the handlers it raises to the end.
     // Input that arrives while the data control waits on its server (through an
@@ -232,6 +239,7 @@ class MainForm : public ControlTree {
     double left_ = kWindowLeft;
     double top_ = kWindowTop;
     int helpContextId_ = 0;
+    std::string helpAnchor_;
     std::string helpFile_;
     Control* focus_ = nullptr;
     QuestionGenerator generator_;  // GeneratorTable, MixIndex, LagIndex

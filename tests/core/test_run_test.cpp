@@ -177,6 +177,7 @@ TEST_P(AnswerKeyRowTest, JudgesAgainstItsRightLines) {
             EXPECT_EQ(h->form.SumPrOtvet.caption(), "1");
             EXPECT_TRUE(h->help.requests.empty());
             EXPECT_EQ(h->form.helpContextId(), row.helpContext);
+            EXPECT_EQ(h->form.helpAnchor(), row.anchor);
             EXPECT_EQ(h->form.helpFile(), "ALSN.hlp");
         }
         for (const std::set<int>& lines : wrong) {
@@ -188,7 +189,7 @@ TEST_P(AnswerKeyRowTest, JudgesAgainstItsRightLines) {
             EXPECT_EQ(h->form.SumPrOtvet.caption(), "");
             if (mode == Mode::Study) {
                 EXPECT_EQ(h->help.requests,
-                          (std::vector<HelpRequest>{{"ALSN.hlp", row.helpContext}}));
+                          (std::vector<HelpRequest>{{"ALSN.hlp", row.helpContext, row.anchor}}));
             } else {
                 EXPECT_TRUE(h->help.requests.empty());
             }
@@ -212,14 +213,19 @@ TEST(Judgement, LeavesAnEmptyListAndNoAnswerBeforeTheNextQuestion) {
     auto& f = h->form;
     tick(f, {1, 3});  // wrong
     enter(f);
-    EXPECT_EQ(h->help.requests, (std::vector<HelpRequest>{{"ALSN.hlp", 30}}));
+    EXPECT_EQ(h->help.requests, (std::vector<HelpRequest>{{"ALSN.hlp", 30, "q2"}}));
     EXPECT_EQ(f.helpContextId(), 30);
     EXPECT_EQ(f.CorrectCode, 0);
     EXPECT_EQ(f.ColVopros.caption(), "2");
     EXPECT_EQ(f.ResumeOll.caption(), "");
-    // F1 by the user afterwards opens the same explanation.
+    // F1 by the user afterwards opens the same explanation at the same place.
     f.userHelpKey();
-    EXPECT_EQ(h->help.requests.back(), (HelpRequest{"ALSN.hlp", 30}));
+    EXPECT_EQ(h->help.requests.back(), (HelpRequest{"ALSN.hlp", 30, "q2"}));
+    // A topic opened from the section menu afterwards opens at its top.
+    f.userSelect(f.Option7);
+    EXPECT_EQ(h->help.requests.back(), (HelpRequest{"Alsn.hlp", 10, ""}));
+    f.userHelpKey();
+    EXPECT_EQ(h->help.requests.back(), (HelpRequest{"Alsn.hlp", 10, ""}));
 }
 
 // A whole run answered right, wrong and empty in turn.

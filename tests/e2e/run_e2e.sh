@@ -231,4 +231,122 @@ close_by() {
 }
 close_by wm-close
 close_by alt-f4
+
+# On a small screen, 800 x 600, under the window manager: a study run answered wrong
+# until a question in the middle of a shared topic comes up (one of the first five is
+# such a question in all but one run in some 4,600; a run without one starts another).
+# Its explanation opens at the top of the page, marked, with the text cursor on it,
+# where a screen reader reads "Вопрос N" and then the question that was asked. The
+# viewer's frame lies inside the screen and every button of its tool bar is in view.
+kill "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
+wm_pid=""
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+start_xvfb 800x600 "$work/xvfb.log"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start on the small screen"
+"$exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+find_window "on the small screen"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+wx=$X
+wy=$Y
+settle
+click_menu 182
+# The topic "АЛСН и УКБМ" chosen in the topic box with these keys.
+choose_topic() {
+    xdotool mousemove "$((wx + 480))" "$((wy + 72))" click 1
+    settle
+    xdotool key --delay 80 "$@"
+    settle
+}
+choose_topic Down Down Down Down Down Down
+# The viewer's window id, once one is on the screen.
+viewer_window() {
+    for _ in $(seq 100); do
+        help_win=$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null | head -n1) &&
+            [ -n "$help_win" ] && return 0
+        sleep 0.1
+    done
+    fail "the explanation did not open"
+}
+squeeze() { sed -e 's/\\n/ /g' -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//'; }
+explained=""
+for _ in $(seq 15); do
+    tree small_question
+    if [ "$(grep -cP '^ *list item\t \d\. ' "$shots/small_question.atspi.txt")" != 5 ]; then
+        choose_topic Up Down  # the run has ended: another
+        continue
+    fi
+    asked=$(grep -P '^ *text\tВ О П Р О С :\t' "$shots/small_question.atspi.txt" | head -n1 |
+        cut -f3 | squeeze)
+    [ -n "$asked" ] || fail "no question for a screen reader on the small screen"
+    # Lines 1 and 2 together are the right answer to no question.
+    xdotool mousemove "$((wx + 330))" "$((wy + 245))" click 1
+    xdotool mousemove "$((wx + 330))" "$((wy + 257))" click 1
+    xdotool key Return
+    viewer_window
+    for _ in $(seq 50); do
+        /usr/bin/python3 "$here/atspi_help.py" normodoc 10 >"$shots/explanation.atspi.txt" 2>"$work/atspi.log" &&
+            grep -qP '^caret\tВопрос \d+$' "$shots/explanation.atspi.txt" && break
+        sleep 0.2
+    done
+    n=$(sed -n 's/^caret\tВопрос \([0-9]*\)$/\1/p' "$shots/explanation.atspi.txt" | head -n1)
+    [ -n "$n" ] || { cat "$work/atspi.log"; fail "the viewer's text cursor is not on a question's heading"; }
+    [ "$(sed -n '2p' "$shots/explanation.atspi.txt" | cut -f2 | squeeze)" = "$asked" ] ||
+        fail "the viewer opened at question $n, not at the question asked: $asked"
+    case $n in
+        [2-7] | 1[1-9] | 2[1-9] | 3[0-5]) explained=$n; break ;;
+    esac
+    xdotool windowactivate --sync "$help_win" 2>/dev/null || true
+    xdotool key Escape
+    for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null)" ] && break
+        sleep 0.1
+    done
+    [ -z "$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null)" ] || fail "Escape did not close the viewer"
+done
+[ -n "$explained" ] || fail "no question in the middle of a shared topic came up"
+# The frame: the window's place and size with the window manager's borders. The
+# viewer is placed again once the window manager has framed it: wait for that.
+frame_inside() {
+    eval "$(xwininfo -id "$help_win" | awk -F: '
+        /Absolute upper-left X/ { printf "hx=%d\n", $2 } /Absolute upper-left Y/ { printf "hy=%d\n", $2 }
+        /Width/ { printf "hw=%d\n", $2 } /Height/ { printf "hh=%d\n", $2 }')"
+    read -r fl fr ft fb <<<"$(xprop -id "$help_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')"
+    [ -n "$fb" ] && [ $((hx - fl)) -ge 0 ] && [ $((hy - ft)) -ge 0 ] &&
+        [ $((hx + hw + fr)) -le 800 ] && [ $((hy + hh + fb)) -le 600 ]
+}
+for _ in $(seq 50); do frame_inside && break; sleep 0.2; done
+frame_inside ||
+    fail "the viewer's frame $((hw + fl + fr))x$((hh + ft + fb))+$((hx - fl))+$((hy - ft)) is not inside the 800 x 600 screen"
+/usr/bin/python3 "$here/atspi_help.py" normodoc 10 >"$shots/explanation.atspi.txt" ||
+    fail "the viewer cannot be read through AT-SPI"
+for button in Назад Вперёд Крупнее Мельче 'Обычный размер' Копировать Печать… Найти; do
+    line=$(grep -P "^button\t$button\t" "$shots/explanation.atspi.txt" | head -n1)
+    [ "$(echo "$line" | cut -f3)" = showing ] || fail "the tool bar button $button is not in view"
+    IFS=, read -r bx by bw bh <<<"$(echo "$line" | cut -f4)"
+    [ "$bx" -ge "$hx" ] && [ $((bx + bw)) -le $((hx + hw)) ] && [ "$by" -ge "$hy" ] ||
+        fail "the tool bar button $button lies outside the viewer"
+done
+grep -qP "^caret\tВопрос $explained\$" "$shots/explanation.atspi.txt" ||
+    fail "the viewer's text cursor left question $explained once the viewer was placed"
+# The marked explanation: its pale blue background over part of the viewer, once drawn.
+marked_part() {
+    import -window root "$shots/explanation_small_screen.png"
+    marked=$("$convert" "$shots/explanation_small_screen.png" -crop "${hw}x${hh}+$hx+$hy" +repage \
+        -fill black +opaque '#ddebff' -fill white -opaque '#ddebff' -format '%[fx:mean]' info:)
+    awk -v m="$marked" 'BEGIN { exit !(m > 0.03) }'
+}
+for _ in $(seq 20); do marked_part && break; sleep 0.5; done
+marked_part || fail "the explanation is not marked ($marked of the viewer)"
+click_menu 202  # Выход из программы, beside the viewer
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the small screen"; fi
+wait "$app_pid" || fail "program exited with an error on the small screen"
+app_pid=""
 echo "end-to-end passed; screenshots in $shots"

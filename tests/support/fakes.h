@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,18 @@ namespace normodoc::testing {
 struct HelpRequest {
     std::string file;
     int context;
+    std::string anchor = {};
     friend bool operator==(const HelpRequest&, const HelpRequest&) = default;
 };
 
+inline void PrintTo(const HelpRequest& r, std::ostream* os) {
+    *os << '{' << r.file << ", " << r.context << ", \"" << r.anchor << "\"}";
+}
+
 class FakeHelp : public HelpViewer {
   public:
-    void showTopic(const std::string& fileName, int context) override {
-        requests.push_back({fileName, context});
+    void showTopic(const std::string& fileName, int context, const std::string& anchor) override {
+        requests.push_back({fileName, context, anchor});
     }
     std::vector<HelpRequest> requests;
 };

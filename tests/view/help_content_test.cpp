@@ -49,7 +49,9 @@ TEST(HelpContent, EveryQuestionIsExplainedWithExactlyItsRightLines) {
         const QString html = QString::fromUtf8(help.fileData(*url));
         // The question's part of the topic: from its heading to the next heading.
         const QRegularExpression part(
-            QStringLiteral("<h2 id=\"q%1\">Вопрос %1</h2>(.*?)(?=<h2|</body>)").arg(row.question),
+            QStringLiteral("<h2 id=\"%1\">Вопрос %2</h2>(.*?)(?=<h2|</body>)")
+                .arg(QString::fromLatin1(row.anchor))
+                .arg(row.question),
             QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch m = part.match(html);
         ASSERT_TRUE(m.hasMatch()) << "no part for the question in topic " << row.helpContext;
@@ -72,7 +74,7 @@ TEST(HelpContent, EveryQuestionIsExplainedWithExactlyItsRightLines) {
         for (const HelpKeyword& k : help.keywords()) {
             if (k.name == QStringLiteral("Вопрос %1").arg(row.question)) {
                 EXPECT_EQ(k.url.adjusted(QUrl::RemoveFragment), *url);
-                EXPECT_EQ(k.url.fragment(), QStringLiteral("q%1").arg(row.question));
+                EXPECT_EQ(k.url.fragment(), QString::fromLatin1(row.anchor));
                 indexed = true;
             }
         }
