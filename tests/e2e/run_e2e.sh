@@ -263,7 +263,7 @@ has_text listing 300x12+285+126 || fail "no listing shown"
 xdotool type --delay 60 'ИВАНОВ'
 xdotool key shift+Tab KP_Enter
 settle
-box=$(xdotool search --onlyvisible --name '^ОШИБКА$' 2>/dev/null | head -n1)
+box=$(xdotool search --onlyvisible --name '^ОШИБКА$' 2>/dev/null | head -n1 || true)
 [ -n "$box" ] || fail "the not-found box did not appear"
 import -window root "$shots/not_found.png"
 xdotool key Return
