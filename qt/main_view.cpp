@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -552,8 +553,11 @@ void MainView::applyText(Control& control, QWidget* widget) {
                 if (line->text() != text) line->setText(text);
             } else if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
                 if (edit->toPlainText() != text) edit->setPlainText(text);
-                // The box shows two lines of the question; the whole of it on hovering.
-                edit->setToolTip(plainToolTip(text.trimmed()));
+                // The box shows two lines of the question; hovering shows the whole of
+                // it, in lines as wide as the box.
+                const QStringList lines = wrapText(text.trimmed(), QFontMetrics(QToolTip::font()),
+                                                   twipsToPixels(control.width()));
+                edit->setToolTip(plainToolTip(lines.join(QLatin1Char('\n'))));
             }
             for (const auto& [described, by] : describedBy_) {
                 QWidget* other = by == &control ? widgetFor(*described) : nullptr;

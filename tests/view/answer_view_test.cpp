@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -104,8 +105,14 @@ TEST(AnswerView, LongestQuestionAndLinesCanBeReadWhole) {
         f.ShowQuestion();
         QApplication::processEvents();
         EXPECT_EQ(vopros->geometry(), QRect(6, 144, 347, 32)) << q;
-        if (q == 25) {
-            EXPECT_EQ(vopros->toolTip(),
+        // In lines no wider than the box.
+        const QStringList tip = vopros->toolTip().split('\n');
+        for (const QString& line : tip) {
+            EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line.trimmed()), 347) << q;
+        }
+        if (q == 25) {  // more than the box's two lines
+            EXPECT_GE(tip.size(), 3);
+            EXPECT_EQ(tip.join(QString()),
                       QString("При исправном действии АЛСН и УКБМ показания путевых и "
                               "локомотивного светофоров совпадают и при скорости ниже "
                               "контролируемой свисток ЭПК не прекращается после повторного "
