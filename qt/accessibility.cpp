@@ -3,7 +3,10 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QWindow>
+#include <algorithm>
 
 #include "qt/widgets.h"
 
@@ -110,10 +113,11 @@ class OptionAccessible : public QAccessibleWidget {
 };
 
 // One line of the answer list. Moving through the lines ticks nothing; pressing or
-// toggling a line acts as a mouse press on it.
+// toggling a line acts as a mouse press on it. The press goes to the list's handler
+// as it is at the time of the press.
 class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
-    AnswerLineAccessible(ListWidget* list, int row) : list_(list), row_(row) {}
+    AnswerLineAccessible(QListWidget* list, int row) : list_(list), row_(row) {}
 
     bool isValid() const override { return list_ && row_ < list_->count(); }
     QObject* object() const override { return nullptr; }
@@ -160,21 +164,24 @@ class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActi
 
     QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
     void doAction(const QString& name) override {
-        if (!isValid() || !list_->onAccessiblePress) return;
-        if (name == pressAction() || name == toggleAction()) list_->onAccessiblePress(row_);
+        if (!isValid() || (name != pressAction() && name != toggleAction())) return;
+        auto* list = dynamic_cast<ListWidget*>(list_.data());
+        if (list != nullptr && list->onAccessiblePress) list->onAccessiblePress(row_);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
   private:
-    QPointer<ListWidget> list_;
+    QPointer<QListWidget> list_;
     int row_;
 };
 
 // The answer list: its lines are AnswerLineAccessible children, one per row, made
-// when first asked for and kept while the list lives.
+// when first asked for and kept while the list lives. Made also for a list that is
+// still being constructed (ListWidget::linesOf), so it reads the list as a
+// QListWidget only.
 class AnswerListAccessible : public QAccessibleWidget {
   public:
-    explicit AnswerListAccessible(ListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+    explicit AnswerListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
     ~AnswerListAccessible() override {
         for (QAccessible::Id id : std::as_const(lines_)) QAccessible::deleteAccessibleInterface(id);
     }
@@ -212,8 +219,193 @@ class AnswerListAccessible : public QAccessibleWidget {
     }
 
   private:
-    ListWidget* list() const { return static_cast<ListWidget*>(widget()); }
+    QListWidget* list() const { return static_cast<QListWidget*>(widget()); }
     mutable QHash<int, QAccessible::Id> lines_;
+};
+
+// News from a widget (the navigator: the record it has moved to), as an object of
+// its own without a widget: the widget's last child, with the role of a
+// notification, shown anew with each report. A screen reader speaks a notification
+// when it is shown, wherever the keyboard focus is.
+class AnnouncementAccessible : public QAccessibleInterface {
+  public:
+    explicit AnnouncementAccessible(QWidget* owner) : owner_(owner) {}
+
+    void report(const QString& text) { text_ = text; }
+    bool isValid() const override { return owner_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(owner_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? text_ : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!owner_) return {};
+        return QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = !owner_ || !owner_->isVisible() || text_.isEmpty();
+        return s;
+    }
+
+  private:
+    QPointer<QWidget> owner_;
+    QString text_;
+};
+
+// The navigator: its buttons, then what it last reported.
+class NavigatorAccessible : public NamedAccessible {
+  public:
+    explicit NavigatorAccessible(QWidget* navigator)
+        : NamedAccessible(navigator, QAccessible::Grouping) {}
+    ~NavigatorAccessible() override {
+        if (announcement_ != 0) QAccessible::deleteAccessibleInterface(announcement_);
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == QAccessibleWidget::childCount()) return announcement();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (announcement_ != 0 && child == QAccessible::accessibleInterface(announcement_)) {
+            return QAccessibleWidget::childCount();
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    // Hides the last report and shows `text` in its place.
+    void announce(const QString& text) {
+        AnnouncementAccessible* news = announcement();
+        if (!news->text(QAccessible::Name).isEmpty()) {
+            news->report({});
+            QAccessibleEvent hidden(news, QAccessible::ObjectHide);
+            QAccessible::updateAccessibility(&hidden);
+        }
+        news->report(text);
+        QAccessibleEvent named(news, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QAccessibleEvent shown(news, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+  private:
+    AnnouncementAccessible* announcement() const {
+        if (announcement_ == 0) {
+            announcement_ =
+                QAccessible::registerAccessibleInterface(new AnnouncementAccessible(widget()));
+        }
+        return static_cast<AnnouncementAccessible*>(
+            QAccessible::accessibleInterface(announcement_));
+    }
+    mutable QAccessible::Id announcement_ = 0;
+};
+
+// A page shown read-only (the help viewer's topic): its plain text, through the text
+// interface. The document stands a character of its own (U+FDD0, U+FDD1) at the
+// start of every table cell and frame and at the end of every frame; they read as
+// line breaks, as in the document's plain text, so that offsets stay the document's
+// positions.
+class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit PageAccessible(QTextBrowser* page)
+        : QAccessibleWidget(page, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return page()->document()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        const QTextCursor cursor = page()->textCursor();
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return page()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex != 0) return;
+        QTextCursor cursor = page()->textCursor();
+        cursor.clearSelection();
+        page()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex != 0) return;
+        QTextCursor cursor = page()->textCursor();
+        cursor.setPosition(clamped(startOffset));
+        cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
+        page()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return page()->textCursor().position(); }
+    void setCursorPosition(int position) override {
+        QTextCursor cursor = page()->textCursor();
+        cursor.setPosition(clamped(position));
+        page()->setTextCursor(cursor);
+    }
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = page()->document()->toPlainText();
+        startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return page()->document()->characterCount() - 1; }
+    QRect characterRect(int offset) const override {
+        QTextCursor cursor(page()->document());
+        cursor.setPosition(clamped(offset));
+        const QRect at = page()->cursorRect(cursor);
+        cursor.setPosition(clamped(offset + 1));
+        const QRect next = page()->cursorRect(cursor);
+        const int width = next.top() == at.top() ? std::max(1, next.left() - at.left()) : 1;
+        return QRect(page()->viewport()->mapToGlobal(at.topLeft()), QSize(width, at.height()));
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint at = page()->viewport()->mapFromGlobal(point);
+        if (!page()->viewport()->rect().contains(at)) return -1;
+        return page()->cursorForPosition(at).position();
+    }
+    void scrollToSubstring(int startIndex, int) override {
+        QTextCursor cursor(page()->document());
+        cursor.setPosition(clamped(startIndex));
+        const QRect at = page()->cursorRect(cursor);
+        if (!page()->viewport()->rect().contains(at)) {
+            QScrollBar* bar = page()->verticalScrollBar();
+            bar->setValue(bar->value() + at.top());
+        }
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+  private:
+    QTextBrowser* page() const { return static_cast<QTextBrowser*>(widget()); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 };
 
 QAccessibleInterface* programInterfaces(const QString& className, QObject* object) {
@@ -222,9 +414,14 @@ QAccessibleInterface* programInterfaces(const QString& className, QObject* objec
     // The program's own widgets carry no meta-object of their own: they arrive
     // under the class name of the toolkit class they derive from.
     if (className == QLatin1String("QListWidget")) {
-        auto* list = dynamic_cast<ListWidget*>(widget);
-        if (list != nullptr && list->onAccessiblePress) return new AnswerListAccessible(list);
+        auto* list = static_cast<QListWidget*>(widget);
+        if (ListWidget::linesOf(list) == ListWidget::Lines::Pressed) {
+            return new AnswerListAccessible(list);
+        }
         return nullptr;
+    }
+    if (className == QLatin1String("QTextBrowser")) {
+        return new PageAccessible(static_cast<QTextBrowser*>(widget));
     }
     if (className == QLatin1String("QRadioButton")) {
         auto* option = dynamic_cast<OptionWidget*>(widget);
@@ -232,7 +429,8 @@ QAccessibleInterface* programInterfaces(const QString& className, QObject* objec
     }
     if (className != QLatin1String("QWidget")) return nullptr;
     if (auto* label = dynamic_cast<LabelWidget*>(widget)) return new LabelAccessible(label);
-    if (dynamic_cast<FrameWidget*>(widget) != nullptr || dynamic_cast<NavigatorWidget*>(widget)) {
+    if (dynamic_cast<NavigatorWidget*>(widget) != nullptr) return new NavigatorAccessible(widget);
+    if (dynamic_cast<FrameWidget*>(widget) != nullptr) {
         return new NamedAccessible(widget, QAccessible::Grouping);
     }
     if (dynamic_cast<PictureWidget*>(widget) != nullptr) {
@@ -252,6 +450,11 @@ void installAccessibility() {
         return true;
     }();
     (void)installed;
+}
+
+void announce(QWidget* navigator, const QString& text) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(navigator);
+    if (auto* own = dynamic_cast<NavigatorAccessible*>(iface)) own->announce(text);
 }
 
 void announceTextChange(QWidget* widget, const QString& before, const QString& now) {

@@ -312,6 +312,8 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     contents_ = new QTreeWidget(tabs_);
     contents_->setObjectName(QStringLiteral("HelpContents"));
     contents_->setHeaderHidden(true);
+    // The tab's title does not name the tree for a screen reader.
+    contents_->setAccessibleName(QStringLiteral("Содержание"));
     tabs_->addTab(contents_, QStringLiteral("Содержание"));
 
     auto* indexPage = new QWidget(tabs_);

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -224,7 +225,8 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
             }
             break;
         case ControlKind::ListBox: {
-            auto* list = new ListWidget(parent);
+            auto* list = new ListWidget(
+                parent, layout.multi ? ListWidget::Lines::Pressed : ListWidget::Lines::Selected);
             // The model decides what is highlighted in a multiple-selection list;
             // the toolkit's own toggling would let the two drift apart.
             list->setSelectionMode(layout.multi ? QAbstractItemView::NoSelection
@@ -257,6 +259,9 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
         case ControlKind::PictureBox:
             widget =
                 new PictureWidget(parent, readBitmap(QStringLiteral(":/images/background.bmp")));
+            // What the photograph shows, for a screen reader: it has the focus at start-up.
+            widget->setAccessibleName(QStringLiteral(
+                "Фотография: железнодорожный путь со стрелочным переводом и светофор"));
             break;
         case ControlKind::DataControl:
             widget = new NavigatorWidget(parent, toQString(control.name()));
@@ -332,6 +337,13 @@ void MainView::connectInput(Control& control, QWidget* widget) {
                                         static_cast<float>(at.x() * kTwipsPerPixel),
                                         static_cast<float>(at.y() * kTwipsPerPixel));
                 };
+                // The space bar toggles the highlight of the current line and ticks
+                // nothing: only presses tick.
+                static_cast<ListWidget*>(list)->onSpace = [this, &box](int row) {
+                    if (syncing_ || form_.waiting() || row >= box.listCount()) return;
+                    box.setListIndex(row);
+                    box.setSelected(row, !box.selected(row));
+                };
             } else {
                 // Delivered after the list has finished its own handling of the
                 // press or key, since the handler may empty the list.
@@ -356,7 +368,11 @@ void MainView::connectInput(Control& control, QWidget* widget) {
                 {NavigatorWidget::Last, DataMove::Last}};
             for (auto [button, move] : moves) {
                 connect(navigator->button(button), &QPushButton::clicked, this,
-                        [this, &data, move = move] { form_.userDataMove(data, move); });
+                        [this, &data, navigator, move = move] {
+                            if (form_.waiting()) return;  // held back: no move
+                            form_.userDataMove(data, move);
+                            announceRecord(navigator);
+                        });
             }
             break;
         }
@@ -537,6 +553,15 @@ void MainView::applyText(Control& control, QWidget* widget) {
                 if (line->text() != text) line->setText(text);
             } else if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
                 if (edit->toPlainText() != text) edit->setPlainText(text);
+                // The box shows two lines of the question; hovering shows the whole of
+                // it, in lines as wide as the box.
+                const QStringList lines = wrapText(text.trimmed(), QFontMetrics(QToolTip::font()),
+                                                   twipsToPixels(control.width()));
+                edit->setToolTip(plainToolTip(lines.join(QLatin1Char('\n'))));
+            }
+            for (const auto& [described, by] : describedBy_) {
+                QWidget* other = by == &control ? widgetFor(*described) : nullptr;
+                if (other != nullptr) other->setAccessibleDescription(text.trimmed());
             }
             break;
         case ControlKind::ComboBox: {
@@ -628,6 +653,23 @@ void MainView::nameAfterLabels() {
         if (QWidget* widget = widgetFor(*named))
             widget->setAccessibleName(toQString(by->text()).trimmed());
     }
+    // The answer list is described by the question, which a screen reader then reads
+    // when the list takes the focus.
+    describedBy_ = {{&form_.VarOtvet, &form_.Vopros}};
+    for (const auto& [described, by] : describedBy_) {
+        if (QWidget* widget = widgetFor(*described))
+            widget->setAccessibleDescription(toQString(by->text()).trimmed());
+    }
+}
+
+void MainView::announceRecord(QWidget* navigator) {
+    // The record's number and title, as the labels bound to the data control show them.
+    QStringList parts;
+    for (const Label* label : {&form_.NumLab, &form_.NameLab}) {
+        const QString text = toQString(label->caption()).trimmed();
+        if (!text.isEmpty()) parts << text;
+    }
+    if (!parts.isEmpty()) announce(navigator, parts.join(QStringLiteral(" — ")));
 }
 
 void MainView::applyStacking() {

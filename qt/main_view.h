@@ -65,8 +65,10 @@ class MainView : public QWidget, public ControlObserver {
     void applyStacking();
     void applyTabOrder();
     // Gives controls without a caption of their own the accessible name of the label
-    // or heading beside them.
+    // or heading beside them, and the answer list the question as its description.
     void nameAfterLabels();
+    // Tells assistive technology which record the navigator has moved to.
+    void announceRecord(QWidget* navigator);
     void onFocusChanged(QWidget* now);
     // An arrow key on an option button: the focus and the selection move `step`
     // buttons on within its group.
@@ -77,6 +79,8 @@ class MainView : public QWidget, public ControlObserver {
     QHash<const QWidget*, Control*> controls_;
     // Control named, control whose caption names it.
     std::vector<std::pair<const Control*, const Control*>> labelledBy_;
+    // Control described, text box whose text describes it.
+    std::vector<std::pair<const Control*, const Control*>> describedBy_;
     // True while the view writes model state into widgets: the widgets' own
     // signals are not user input then.
     bool syncing_ = false;

@@ -623,6 +623,47 @@ int ListLineDelegate::textWidth(const QStyleOptionViewItem& option) {
     return std::max(width - 2 * kMargin, 1);
 }
 
+namespace {
+
+// The ListWidget whose QListWidget part is being constructed on this thread.
+struct ListBeingMade {
+    bool active = false;
+    const QWidget* parent = nullptr;
+    ListWidget::Lines lines = ListWidget::Lines::Selected;
+};
+thread_local ListBeingMade listBeingMade;
+
+}  // namespace
+
+QWidget* ListWidget::beingMade(QWidget* parent, Lines lines) {
+    listBeingMade = {true, parent, lines};
+    return parent;
+}
+
+ListWidget::ListWidget(QWidget* parent, Lines lines)
+    : QListWidget(beingMade(parent, lines)), lines_(lines) {
+    listBeingMade = {};
+}
+
+ListWidget::Lines ListWidget::linesOf(const QListWidget* list) {
+    if (const auto* own = dynamic_cast<const ListWidget*>(list)) return own->lines_;
+    if (listBeingMade.active && list->parentWidget() == listBeingMade.parent) {
+        return listBeingMade.lines;
+    }
+    return Lines::Selected;
+}
+
+void ListWidget::keyboardSearch(const QString&) {}
+
+void ListWidget::keyPressEvent(QKeyEvent* event) {
+    if (lines_ == Lines::Pressed && event->key() == Qt::Key_Space) {
+        if (onSpace && currentRow() >= 0) onSpace(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 bool ListWidget::event(QEvent* event) {
     const bool handled = QListWidget::event(event);
     if (event->type() == QEvent::Paint) {
@@ -669,8 +710,9 @@ void OptionWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void CommandWidget::keyPressEvent(QKeyEvent* event) {
+    // The keypad's Enter carries the keypad modifier.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         click();
         return;
     }

@@ -148,17 +148,37 @@ class ListLineDelegate : public QStyledItemDelegate {
 
 // A list with a single-line border whose first arrow key, with no line selected yet,
 // selects the first line (the toolkit would make the first line current on focus
-// and move past it).
+// and move past it). Typed letters search nothing: every answer line begins with a
+// blank and every listing line with its number.
 class ListWidget : public QListWidget {
   public:
-    using QListWidget::QListWidget;
-    // Set for a list whose lines assistive technology may press, as with the mouse.
+    // Pressed: the answer list, whose lines the user presses (mouse, assistive
+    // technology) and whose highlight the view keeps. Selected: a listing, whose
+    // one line the toolkit selects.
+    enum class Lines { Selected, Pressed };
+    ListWidget(QWidget* parent, Lines lines);
+    Lines lines() const { return lines_; }
+    // The kind of `list`'s lines, also while it is still being made: QListWidget's
+    // constructor already reports its model to assistive technology, which then
+    // asks for the list's interface before the object is a ListWidget.
+    static Lines linesOf(const QListWidget* list);
+
+    // A press on line `row` by assistive technology, as with the mouse.
     std::function<void(int row)> onAccessiblePress;
+    // The space bar on the current line `row` of a Pressed list.
+    std::function<void(int row)> onSpace;
+
+    void keyboardSearch(const QString& search) override;
 
   protected:
     // Draws the list's single-line border in whole device pixels over the toolkit's.
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    static QWidget* beingMade(QWidget* parent, Lines lines);
+    Lines lines_;
 };
 
 // An option button whose group the view keeps: the toolkit's own grouping would
@@ -173,7 +193,7 @@ class OptionWidget : public QRadioButton {
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A push button that Enter presses as well as the space bar.
+// A push button that Enter (Return or the keypad's) presses as well as the space bar.
 class CommandWidget : public QPushButton {
   public:
     using QPushButton::QPushButton;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real program in an X server of its own, clicks through the section
-# menu like a user and saves a screenshot of each state into SHOTS_DIR. Reads the
-# window as a screen reader does, through AT-SPI on a session bus of its own, and
-# closes the window through a window manager as a user would.
+# menu like a user and saves a screenshot of each state into SHOTS_DIR. Reads and
+# works the window as a screen reader does, through AT-SPI on a session bus of its
+# own, in the two orders a desktop has: the accessibility bus coming up after the
+# program has started (the first reader starts it), and the bus already up, with
+# accessibility switched on, before the program starts. Closes the window through a
+# window manager as a user would.
 # Usage: run_e2e.sh NORMODOC SHOTS_DIR
 set -euo pipefail
 exe=$(realpath "$1")
@@ -28,22 +31,37 @@ begin_work
 start_xvfb 1024x768 "$work/xvfb.log"
 
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
-# The program speaks to assistive technology whether or not a screen reader runs.
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-"$exe" >"$work/app.log" 2>&1 &
-app_pid=$!
+# The services the session bus starts (the accessibility bus among them) keep their
+# sockets here too: under the user's cache directory, which they would use otherwise,
+# every run at the same time would share one accessibility bus socket.
+dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.UpdateActivationEnvironment dict:string:string:XDG_RUNTIME_DIR,"$work" \
+    >/dev/null
 
 fail() { echo "end-to-end FAILED: $* (display $DISPLAY)"; cat "$work/app.log" "$work/xvfb.log" 2>/dev/null; exit 1; }
 
-find_window
-
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" = 632 ] && [ "$HEIGHT" = 453 ] || fail "window is ${WIDTH}x${HEIGHT}, not 632x453"
-# Centred on the 1024 x 768 screen: (1024 - 632) / 2 and (768 - 453) / 2 pixels.
-[ "$X" = 196 ] || fail "window left edge at $X, not 196"
-[ "$Y" -ge 157 ] && [ "$Y" -le 158 ] || fail "window top edge at $Y, not 157.5 rounded"
-wx=$X
-wy=$Y
+# Starts the program and waits for its window at (wx, wy); the arguments go before it
+# (environment settings).
+start_program() {
+    env "$@" "$exe" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    find_window
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    wx=$X
+    wy=$Y
+}
+# Ends the program through the last line of its section menu.
+quit_by_menu() {
+    click_menu 202  # Выход из программы
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the exit option"; fi
+    wait "$app_pid" || fail "program exited with an error"
+    app_pid=""
+}
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
+}
 
 settle() { sleep 0.6; }
 shot() { import -window root -crop "632x453+$wx+$wy" +repage "$shots/$1.png"; }
@@ -58,6 +76,121 @@ has_text() {
 # Clicks a section button: its top in pixels within the menu frame.
 click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; settle; }
 help_windows() { xdotool search --onlyvisible --name '^Справка — АЛСН и приборы безопасности$' 2>/dev/null | wc -l; }
+# The accessibility tree as a screen reader reads it, saved as $1.atspi.txt. Lines
+# are "role<TAB>name<TAB>text<TAB>description<TAB>states", indented by depth.
+tree() { /usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --pid "$app_pid" >"$shots/$1.atspi.txt" || fail "no accessibility tree"; }
+has_object() { grep -qP "^ *$2\t$3\t$4\t" "$shots/$1.atspi.txt"; }
+# The objects inside the first object named $2, one level or more down.
+inside() {
+    awk -F'\t' -v name="$2" '
+        { match($0, /^ */); depth = RLENGTH }
+        found && depth <= top { exit }
+        found { print }
+        !found && $2 == name { found = 1; top = depth }' "$shots/$1.atspi.txt"
+}
+# Field $3 (1 role, 2 name, 3 text, 4 description, 5 states) of the first object of
+# role $2 named $4 in tree $1.
+field() {
+    awk -F'\t' -v role="$2" -v want="$3" -v name="$4" '
+        { sub(/^ */, "", $1) }
+        $1 == role && $2 == name { print $want; exit }' "$shots/$1.atspi.txt"
+}
+# The states of the answer line that begins with $2 in tree $1.
+line_states() {
+    awk -F'\t' -v prefix="$2" '
+        { role = $1; sub(/^ */, "", role) }
+        role == "list item" && index($2, prefix) == 1 { print $5; exit }' "$shots/$1.atspi.txt"
+}
+# A screen reader's press on the answer line that begins with $2; the tree after it
+# is saved as $1.atspi.txt.
+press_line() {
+    /usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --pid "$app_pid" --press "$2" \
+        >"$shots/$1.atspi.txt" 2>"$work/press.txt" || { cat "$work/press.txt"; fail "could not press an answer line"; }
+}
+photograph='Фотография: железнодорожный путь со стрелочным переводом и светофор'
+
+# What a screen reader meets, from the start screen of the program just started; the
+# trees are saved with the suffix $1. Ends the program.
+reader_checks() {
+    local order=$1 question description news
+    # At start-up the focus is on the photograph, named after what it shows.
+    tree "start_$order"
+    [[ "$(field "start_$order" image 5 "$photograph")" == *focused* ]] ||
+        fail "($order) the focus at start-up is not on the named photograph"
+
+    # A question put up: the answer list is described by the question.
+    click_menu 182  # Изучение документов и проверка знаний
+    xdotool mousemove "$((wx + 480))" "$((wy + 72))" click 1
+    settle
+    xdotool key --delay 80 Down Down Down Down Down Down
+    settle
+    tree "question_$order"
+    question=$(field "question_$order" text 3 'В О П Р О С :' | sed 's/^ *//')
+    description=$(field "question_$order" list 4 'ВОЗМОЖНЫЕ ВАРИАНТЫ ОТВЕТА :')
+    [ -n "$question" ] && [ "$description" = "$question" ] ||
+        fail "($order) the answer list is described as '$description', not by the question '$question'"
+
+    # A screen reader's press on the second answer line ticks it as a click does;
+    # pressed again, the line is unticked.
+    press_line "pressed_$order" ' 2. '
+    [[ "$(line_states "pressed_$order" ' 2. ')" == *selected* ]] ||
+        fail "($order) the pressed answer line is not ticked"
+    settle
+    shot "pressed_$order"
+    [ "$(pixel "pressed_$order" 300 257)" = "0,0,128" ] || fail "($order) the pressed answer line is not shown ticked"
+    press_line "pressed_again_$order" ' 2. '
+    [[ "$(line_states "pressed_again_$order" ' 2. ')" != *selected* ]] ||
+        fail "($order) the answer line pressed again is still ticked"
+
+    # The navigator's moves, by a screen reader's press and by its key, are announced
+    # with the record's number and title (the first records of the shipped table).
+    click_menu 164  # Ускоренный поиск документов
+    /usr/bin/python3 "$here/atspi_news.py" "$app_pid" 'Следующая запись' 2 >"$work/news.txt" 2>&1 &
+    news=$!
+    for _ in $(seq 100); do [ -s "$work/news.txt" ] && break; sleep 0.1; done
+    xdotool key ctrl+Home
+    wait "$news" || { cat "$work/news.txt"; fail "($order) the navigator's moves were not announced"; }
+    [ "$(cat "$work/news.txt")" = "ЦРБ/176 — Инструкция по сигнализации на железных дорогах РФ
+ЦРБ/162 — Правила технической эксплуатации железных дорог РФ" ] ||
+        { cat "$work/news.txt"; fail "($order) the navigator's moves were announced wrongly"; }
+
+    # The record's topic, which holds a table, in the help viewer: its page reads
+    # without the document's own marks, and its contents are named.
+    xdotool mousemove "$((wx + 568))" "$((wy + 432))" click 1  # Вывод
+    settle
+    tree "help_$order"
+    has_object "help_$order" tree 'Содержание' '' || fail "($order) the help viewer's contents are not named"
+    grep -qP '^ *label\t\t[^\t]*Правила технической эксплуатации' "$shots/help_$order.atspi.txt" ||
+        fail "($order) the topic page is not read"
+    ! grep -qP '[\x{FDD0}\x{FDD1}]' "$shots/help_$order.atspi.txt" ||
+        fail "($order) the topic page reads with the document's table marks"
+    quit_by_menu
+}
+
+# The accessibility bus comes up after the program has started. The program speaks
+# to assistive technology whether or not a screen reader runs.
+! a11y_bus_up || fail "the accessibility bus is up before the first start"
+start_program QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+[ "$WIDTH" = 632 ] && [ "$HEIGHT" = 453 ] || fail "window is ${WIDTH}x${HEIGHT}, not 632x453"
+# Centred on the 1024 x 768 screen: (1024 - 632) / 2 and (768 - 453) / 2 pixels.
+[ "$X" = 196 ] || fail "window left edge at $X, not 196"
+[ "$Y" -ge 157 ] && [ "$Y" -le 158 ] || fail "window top edge at $Y, not 157.5 rounded"
+settle
+reader_checks bus_after
+
+# The bus and its registry up, and accessibility switched on, before the program
+# starts, as on a desktop where a screen reader runs from log-in.
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+    fail "the accessibility bus does not start"
+/usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount' || fail "no accessibility registry"
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null || fail "accessibility not switched on"
+start_program
+settle
+reader_checks bus_before
+
+# The rest with the bus up.
+start_program
 
 settle
 shot start
@@ -81,41 +214,33 @@ shot question
 [ "$(pixel question 300 245)" = "0,0,128" ] || fail "no question on display, or the tick not shown"
 # What a screen reader reads: the question under its heading, the first of five
 # questions counted, the answer lines under theirs.
-tree() { /usr/bin/python3 "$here/atspi_tree.py" normodoc 10 >"$shots/$1.atspi.txt" || fail "no accessibility tree"; }
 tree question
-# Lines are "role<TAB>name<TAB>text", indented by depth.
-has_object() { grep -qP "^ *$2\t$3\t$4\$" "$shots/$1.atspi.txt"; }
 has_object question frame 'Нормодок' '' || fail "the window is not a frame named Нормодок"
 has_object question text 'В О П Р О С :' '.+' || fail "no question for a screen reader"
-# The objects inside the first object named $2, one level or more down.
-inside() {
-    awk -F'\t' -v name="$2" '
-        { match($0, /^ */); depth = RLENGTH }
-        found && depth <= top { exit }
-        found { print }
-        !found && $2 == name { found = 1; top = depth }' "$shots/$1.atspi.txt"
-}
-inside question 'Результаты проверки' | grep -qP '^ *label\t1\t1$' || fail "the question counter is not read as 1"
+inside question 'Результаты проверки' | grep -qP '^ *label\t1\t1\t' || fail "the question counter is not read as 1"
 [ "$(grep -cP '^ *list item\t \d\. ' "$shots/question.atspi.txt")" = 5 ] || fail "the five answer lines are not read"
-# A screen reader's press on the second answer line ticks it as a click does.
-/usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --press ' 2. ' >"$work/press.txt" 2>&1 || { cat "$work/press.txt"; fail "could not press an answer line"; }
+# The space bar highlights the current line (the second, one below the clicked first
+# one) and leaves it current: the third line stays plain, also after a second blank.
+xdotool key Down space
 settle
-shot pressed
-[ "$(pixel pressed 300 257)" = "0,0,128" ] || fail "the pressed answer line is not ticked"
-/usr/bin/python3 "$here/atspi_tree.py" normodoc 10 --press ' 2. ' >"$work/press.txt" 2>&1 || { cat "$work/press.txt"; fail "could not press an answer line"; }
+shot space
+[ "$(pixel space 300 257)" = "0,0,128" ] || fail "the space bar did not highlight the current line"
+[ "$(pixel space 300 269)" = "192,192,192" ] || fail "the space bar moved on to the next line"
+xdotool key space
 settle
-shot pressed_again
-[ "$(pixel pressed_again 300 257)" = "192,192,192" ] || fail "the answer line pressed again is still ticked"
-xdotool click 1
+shot space_again
+[ "$(pixel space_again 300 257)" = "192,192,192" ] || fail "the space bar did not take the highlight away again"
+xdotool click 1  # the first line unticked: five empty answers open no explanation
 settle
-xdotool key --delay 150 Return Return Return Return Return
+# The keypad's Enter judges as Return does: five answers end the run.
+xdotool key --delay 150 KP_Enter Return Return Return Return
 settle
 shot run_ended
 [ "$(pixel run_ended 300 245)" = "192,192,192" ] || fail "the answer list is not empty at the end of the run"
 tree run_ended
 has_object run_ended label 'Работа завершена' 'Работа завершена' || fail "the end of the run is not read"
 has_object run_ended label 'Задано вопросов' 'Задано вопросов' || fail "the counters' headings are not read"
-inside run_ended 'Результаты проверки' | grep -qP '^ *label\t5\t5$' || fail "the question counter is not read as 5"
+inside run_ended 'Результаты проверки' | grep -qP '^ *label\t5\t5\t' || fail "the question counter is not read as 5"
 has_object run_ended text 'В О П Р О С :' '.*' || fail "no question box for a screen reader"
 
 click_menu 164  # Ускоренный поиск документов
@@ -134,10 +259,11 @@ settle
 type_attribute 'ТЮРИН'
 shot listing
 has_text listing 300x12+285+126 || fail "no listing shown"
+# The keypad's Enter on the focused "Вывод" looks the typed text up.
 xdotool type --delay 60 'ИВАНОВ'
-xdotool key Return
+xdotool key shift+Tab KP_Enter
 settle
-box=$(xdotool search --onlyvisible --name '^ОШИБКА$' 2>/dev/null | head -n1)
+box=$(xdotool search --onlyvisible --name '^ОШИБКА$' 2>/dev/null | head -n1 || true)
 [ -n "$box" ] || fail "the not-found box did not appear"
 import -window root "$shots/not_found.png"
 xdotool key Return
@@ -185,11 +311,7 @@ click_menu 182
 click_menu 116
 [ "$(help_windows)" = 1 ] || fail "the viewer did not come back"
 
-click_menu 202  # Выход из программы, with the viewer open
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the exit option"; fi
-wait "$app_pid" || fail "program exited with an error"
-app_pid=""
+quit_by_menu  # with the viewer open
 
 # Under a window manager: its close request to the main window (from a taskbar,
 # or Alt+F4) ends the program, help viewer and all, with status 0.
@@ -198,12 +320,7 @@ wm_pid=$!
 for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 close_by() {
-    "$exe" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    find_window
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    wx=$X
-    wy=$Y
+    start_program
     settle
     click_menu 116  # the help viewer opens
     [ "$(help_windows)" = 1 ] || fail "help viewer did not open"

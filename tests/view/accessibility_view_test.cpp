@@ -1,6 +1,7 @@
 // What assistive technology reads from the window, through Qt's own accessibility
 // interfaces: every control's role and name in each state, labels that follow their
-// captions, the navigator's buttons and keys, pressing answer lines, the windows.
+// captions, the navigator's buttons, keys and news, pressing answer lines, the
+// question as the answer list's description, the windows and the help viewer's page.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,12 +10,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/catalogue_texts.h"
+#include "qt/accessibility.h"
 #include "qt/conversions.h"
 #include "qt/help_viewer.h"
+#include "qt/widgets.h"
 #include "support/view_harness.h"
 
 namespace normodoc {
@@ -31,7 +37,7 @@ using Expectations = std::map<std::string, Expected>;
 
 // clang-format off
 const Expectations kLeftColumn = {
-    {"Picture1", {R::Graphic, ""}},
+    {"Picture1", {R::Graphic, "Фотография: железнодорожный путь со стрелочным переводом и светофор"}},
     {"Firma", {R::Grouping, ""}},
     {"FirmaLab", {R::StaticText,
                   "Учебно-справочная программа\nдля локомотивных бригад\nНормодок, редакция 1.0"}},
@@ -201,17 +207,30 @@ TEST(Navigator, ButtonsAreNamedAndAnswerToKeysWhileShown) {
         const char* name;
         QKeySequence keys;
         const char* record;  // the record number shown after the key (the test table)
+        const char* news;    // what the navigator reports: number and title
     };
     const Button buttons[] = {
-        {"Data1Last", "Последняя запись", QKeySequence(Qt::CTRL | Qt::Key_End), "Т-21"},
-        {"Data1Previous", "Предыдущая запись", QKeySequence(Qt::CTRL | Qt::Key_PageUp), "ЦТ/209"},
-        {"Data1First", "Первая запись", QKeySequence(Qt::CTRL | Qt::Key_Home), "ЦД/206"},
-        {"Data1Next", "Следующая запись", QKeySequence(Qt::CTRL | Qt::Key_PageDown), "ЦТ/209"},
+        {"Data1Last", "Последняя запись", QKeySequence(Qt::CTRL | Qt::Key_End), "Т-21",
+         "Т-21 — Инструкция Т-21"},
+        {"Data1Previous", "Предыдущая запись", QKeySequence(Qt::CTRL | Qt::Key_PageUp), "ЦТ/209",
+         "ЦТ/209 — Должностная инструкция"},
+        {"Data1First", "Первая запись", QKeySequence(Qt::CTRL | Qt::Key_Home), "ЦД/206",
+         "ЦД/206 — Инструкция по движению поездов"},
+        {"Data1Next", "Следующая запись", QKeySequence(Qt::CTRL | Qt::Key_PageDown), "ЦТ/209",
+         "ЦТ/209 — Должностная инструкция"},
     };
     ViewHarness v;
     v.showActive();
     v.click("Option10");
     auto& f = v.h.form;
+    // The navigator's news: its last child, a notification, shown with each move.
+    QAccessibleInterface* navigator = accessible(v.widget("Data1"));
+    ASSERT_EQ(navigator->childCount(), 5);
+    QAccessibleInterface* news = navigator->child(4);
+    EXPECT_EQ(news->role(), R::Notification);
+    EXPECT_EQ(news->parent(), navigator);
+    EXPECT_EQ(navigator->indexOfChild(news), 4);
+    EXPECT_TRUE(news->state().invisible);  // nothing reported before the first move
     for (const Button& b : buttons) {
         SCOPED_TRACE(b.object);
         auto* button = v.widget<QPushButton>(b.object);
@@ -222,12 +241,16 @@ TEST(Navigator, ButtonsAreNamedAndAnswerToKeysWhileShown) {
         EXPECT_TRUE(button->toolTip().contains(b.keys.toString(QKeySequence::NativeText)));
         QTest::keySequence(QApplication::focusWidget(), b.keys);
         EXPECT_EQ(f.NumLab.caption(), b.record);
+        EXPECT_EQ(news->text(QAccessible::Name), QString(b.news));
+        EXPECT_FALSE(news->state().invisible);
     }
-    // Hidden in search mode: the keys move nothing.
+    // Hidden in search mode: the keys move nothing, and nothing is reported.
     v.click("Option14");
     f.NumLab.setCaption("x");
     QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_End));
     EXPECT_EQ(f.NumLab.caption(), "x");
+    EXPECT_EQ(news->text(QAccessible::Name), QString("ЦТ/209 — Должностная инструкция"));
+    EXPECT_TRUE(news->state().invisible);
 }
 
 TEST(AnswerLines, PressOrToggleActsAsAMousePress) {
@@ -260,6 +283,44 @@ TEST(AnswerLines, PressOrToggleActsAsAMousePress) {
     EXPECT_EQ(f.AnswerCode, 0);
 }
 
+// Whenever the toolkit first asks for the answer list's interface, its lines press
+// through the handler the list has at the time of the press.
+TEST(AnswerLines, PressTheHandlerSetAfterTheirInterfaceWasMade) {
+    installAccessibility();
+    ListWidget list(nullptr, ListWidget::Lines::Pressed);
+    list.addItems({" 1. а", " 2. б"});
+    QAccessibleInterface* iface = accessible(&list);
+    ASSERT_EQ(iface->childCount(), 2);
+    int pressed = -1;
+    list.onAccessiblePress = [&pressed](int row) { pressed = row; };
+    iface->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(AnswerList, IsDescribedByTheQuestionOnDisplay) {
+    ViewHarness v;
+    v.showActive();
+    v.click("Option12");
+    for (int i = 0; i < 6; ++i) QTest::keyClick(v.widget("Razdel"), Qt::Key_Down);
+    auto& f = v.h.form;
+    ASSERT_EQ(f.ColVopros.caption(), "1");
+    QWidget* list = v.widget("VarOtvet");
+    QAccessibleInterface* iface = accessible(list);
+    EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+    // The next question, 25, replaces it; without its two leading blanks.
+    f.DrawnQuestions[2] = 25;
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(f.ColVopros.caption(), "2");
+    EXPECT_EQ(iface->text(QAccessible::Description),
+              QString("При исправном действии АЛСН и УКБМ показания путевых и локомотивного "
+                      "светофоров совпадают и при скорости ниже контролируемой свисток ЭПК не "
+                      "прекращается после повторного включения машинист должен:"));
+    // At the end of the run there is no question.
+    for (int i = 0; i < 4; ++i) QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(f.ResumeOll.caption(), "Работа завершена");
+    EXPECT_EQ(iface->text(QAccessible::Description), QString());
+}
+
 TEST(Windows, TheHelpViewerIsAWindowWithItsTitle) {
     const QString data = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
     QTemporaryDir dir;
@@ -271,6 +332,43 @@ TEST(Windows, TheHelpViewerIsAWindowWithItsTitle) {
     QAccessibleInterface* iface = accessible(viewer.window());
     EXPECT_EQ(iface->role(), R::Window);
     EXPECT_EQ(iface->text(QAccessible::Name), QString("Справка — АЛСН и приборы безопасности"));
+}
+
+// Topic 140 opens with a table of the document's number, date, approver and type.
+TEST(Windows, TheHelpViewersContentsAreNamedAndItsPageReadsAsPlainText) {
+    const QString data = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
+    QTemporaryDir dir;
+    QFile::copy(data + "/ALSN.hlp", dir.filePath("ALSN.hlp"));
+    ViewHarness v;
+    QtHelpViewer viewer{QDir(dir.path())};
+    viewer.showTopic("ALSN.hlp", 140);
+    ASSERT_NE(viewer.window(), nullptr);
+    viewer.window()->resize(700, 500);
+    viewer.window()->show();
+    auto* contents = viewer.window()->findChild<QTreeWidget*>("HelpContents");
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(accessible(contents)->text(QAccessible::Name), QString("Содержание"));
+
+    QTextBrowser* browser = viewer.window()->browser();
+    QAccessibleTextInterface* page = accessible(browser)->textInterface();
+    ASSERT_NE(page, nullptr);
+    const QString text = page->text(0, page->characterCount());
+    EXPECT_EQ(text.size(), browser->document()->characterCount() - 1);
+    EXPECT_FALSE(text.contains(QChar(0xfdd0)));
+    EXPECT_FALSE(text.contains(QChar(0xfdd1)));
+    // A cell to a line; offsets are the page's own positions.
+    const QString rows = QStringLiteral("Условный номер\nЦРБ/162\nДата утверждения\n26.04.1993\n");
+    const auto at = static_cast<int>(text.indexOf(rows));
+    ASSERT_GE(at, 0) << text.left(200).toStdString();
+    const int number = at + 15;  // ЦРБ/162
+    EXPECT_EQ(page->text(number, number + 7), QString("ЦРБ/162"));
+    page->setSelection(0, number, number + 7);
+    EXPECT_EQ(browser->textCursor().selectedText(), QString("ЦРБ/162"));
+    int start = -1, end = -1;
+    page->selection(0, &start, &end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(number, number + 7));
+    const QRect cell = page->characterRect(number + 1);  // Р
+    EXPECT_EQ(page->offsetAtPoint(QPoint(cell.left() + 1, cell.center().y())), number + 1);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolTip>
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "support/view_harness.h"
 
@@ -57,15 +59,29 @@ TEST(AnswerView, ClicksTickLinesAndTheHighlightFollows) {
     EXPECT_EQ(v.h.form.AnswerCode, 2005);
 }
 
-TEST(AnswerView, KeyboardMovesAndSpaceNeverChangeTheAnswer) {
+// The arrows move the current line; the space bar toggles the highlight of the
+// current line and stays on it (every line begins with a blank, which the list must
+// not search for). Neither changes the answer; the next press shows the ticks again.
+TEST(AnswerView, SpaceHighlightsTheCurrentLineAndNeverChangesTheAnswer) {
     RunningView v;
+    const auto highlighted = [&v] {
+        std::vector<int> rows;
+        for (int k = 0; k < v.list->count(); ++k) {
+            if (v.list->item(k)->isSelected()) rows.push_back(k);
+        }
+        return rows;
+    };
     v.clickLine(0);
-    for (auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up,
-                     Qt::Key_End, Qt::Key_Space}) {
+    for (auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Space,
+                     Qt::Key_Space, Qt::Key_Up, Qt::Key_End, Qt::Key_Space}) {
         QTest::keyClick(v.list, key);
     }
+    EXPECT_EQ(v.list->currentRow(), 4);
+    EXPECT_EQ(highlighted(), (std::vector<int>{0, 1, 2, 4}));
     EXPECT_EQ(v.h.form.AnswerCode, 10000);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(v.list->item(k)->isSelected(), k == 0) << k;
+    v.clickLine(3);
+    EXPECT_EQ(v.h.form.AnswerCode, 10040);
+    EXPECT_EQ(highlighted(), (std::vector<int>{0, 3}));
 }
 
 TEST(AnswerView, EnterJudgesAndMovesOn) {
@@ -77,6 +93,8 @@ TEST(AnswerView, EnterJudgesAndMovesOn) {
     EXPECT_EQ(v.list->selectedItems().size(), 0);
 }
 
+// The question box keeps its designed place and size (90, 2160, 5205, 480 twips);
+// the whole question is its tooltip.
 TEST(AnswerView, LongestQuestionAndLinesCanBeReadWhole) {
     RunningView v;
     auto& f = v.h.form;
@@ -86,6 +104,20 @@ TEST(AnswerView, LongestQuestionAndLinesCanBeReadWhole) {
         f.QuestionIndex = 1;
         f.ShowQuestion();
         QApplication::processEvents();
+        EXPECT_EQ(vopros->geometry(), QRect(6, 144, 347, 32)) << q;
+        // In lines no wider than the box.
+        const QStringList tip = vopros->toolTip().split('\n');
+        for (const QString& line : tip) {
+            EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line.trimmed()), 347) << q;
+        }
+        if (q == 25) {  // more than the box's two lines
+            EXPECT_GE(tip.size(), 3);
+            EXPECT_EQ(tip.join(QString()),
+                      QString("При исправном действии АЛСН и УКБМ показания путевых и "
+                              "локомотивного светофоров совпадают и при скорости ниже "
+                              "контролируемой свисток ЭПК не прекращается после повторного "
+                              "включения машинист должен:"));
+        }
         // Whatever does not fit in the two designed lines is reachable by scrolling.
         const int needed = static_cast<int>(vopros->document()->size().height());
         EXPECT_EQ(vopros->verticalScrollBar()->isVisible(), needed > vopros->viewport()->height())

@@ -1,5 +1,6 @@
 // The keyboard as a user meets it: Tab through every control, arrows in option
-// groups, Enter on the button, the topic box, and closing the window.
+// groups, Enter (also the keypad's) on the button and wherever Return acts, typed
+// letters in the lists, the topic box, and closing the window.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -127,8 +128,18 @@ TEST(OptionGroups, ArrowsMoveTheSelectionAlsoWhenNoneWasSelected) {
     EXPECT_EQ(v.h.app.quits, 0);
 }
 
+// Enter as the X server reports it: Return, or the keypad's Enter with the keypad
+// modifier.
+struct EnterKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+const EnterKey kEnterKeys[] = {{Qt::Key_Return, Qt::NoModifier},
+                               {Qt::Key_Enter, Qt::KeypadModifier}};
+
 TEST(CommandButton, EnterAndSpacePressTheFocusedButton) {
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    const EnterKey keys[] = {kEnterKeys[0], kEnterKeys[1], {Qt::Key_Space, Qt::NoModifier}};
+    for (const EnterKey& k : keys) {
         ViewHarness v;
         v.showActive();
         v.click("Option10");
@@ -136,10 +147,63 @@ TEST(CommandButton, EnterAndSpacePressTheFocusedButton) {
         typeText(v.widget("InputText"), "ТЮРИН");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
         ASSERT_EQ(focusName(v.view), QString("Command1"));
-        QTest::keyClick(QApplication::focusWidget(), key);
-        EXPECT_TRUE(v.widget("ListDoc")->isVisible()) << key;
-        EXPECT_EQ(v.widget<QListWidget>("ListDoc")->count(), 4) << key;
+        QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        EXPECT_TRUE(v.widget("ListDoc")->isVisible()) << k.key;
+        EXPECT_EQ(v.widget<QListWidget>("ListDoc")->count(), 4) << k.key;
     }
+}
+
+// Where Return acts besides the button: in the answer list it judges, in the
+// attribute box and on the browse option it looks the attribute or the record up.
+TEST(EnterKeys, TheKeypadsEnterActsWhereReturnActs) {
+    for (const EnterKey& k : kEnterKeys) {
+        SCOPED_TRACE(k.key);
+        {
+            ViewHarness v;
+            v.showActive();
+            v.click("Option12");
+            for (int i = 0; i < 6; ++i) QTest::keyClick(v.widget("Razdel"), Qt::Key_Down);
+            ASSERT_EQ(v.h.form.ColVopros.caption(), "1");
+            QTest::keyClick(v.widget("VarOtvet"), k.key, k.modifiers);
+            EXPECT_EQ(v.h.form.ColVopros.caption(), "2");
+        }
+        {
+            ViewHarness v;
+            v.showActive();
+            v.click("Option10");
+            v.click("Option14");
+            typeText(v.widget("InputText"), "ТЮРИН");
+            QTest::keyClick(v.widget("InputText"), k.key, k.modifiers);
+            EXPECT_EQ(v.widget<QListWidget>("ListDoc")->count(), 4);
+        }
+        {
+            ViewHarness v;
+            v.showActive();
+            v.click("Option10");  // browse mode, the first record of the test table
+            ASSERT_EQ(focusName(v.view), QString("Option13"));
+            QTest::keyClick(v.widget("Option13"), k.key, k.modifiers);
+            ASSERT_EQ(v.h.help.requests.size(), 1u);
+            EXPECT_EQ(v.h.help.requests[0].context, 160);  // ЦД/206
+        }
+    }
+}
+
+// A listing line begins with its number: a typed digit selects nothing (a selection
+// would open the line's document).
+TEST(TypedLetters, SearchNothingInAListing) {
+    ViewHarness v;
+    v.showActive();
+    v.click("Option10");
+    v.click("Option14");
+    typeText(v.widget("InputText"), "ТЮРИН");
+    QTest::keyClick(v.widget("InputText"), Qt::Key_Return);
+    auto* list = v.widget<QListWidget>("ListDoc");
+    ASSERT_EQ(list->count(), 4);
+    list->setFocus(Qt::OtherFocusReason);
+    typeText(list, "3");
+    QApplication::processEvents();
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    EXPECT_TRUE(v.h.help.requests.empty());
 }
 
 // The topic box raises its Click only when a line is chosen.
