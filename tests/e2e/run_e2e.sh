@@ -328,7 +328,14 @@ close_by() {
         wm-close) wmctrl -i -c "$window" ;;
         alt-f4)
             # Alt+F4 closes the active window: make sure it is the main one, not the
-            # viewer that has just opened over it.
+            # viewer that has just opened over it. The viewer asks to be activated
+            # as it opens; that request is let through first, so that it cannot
+            # take the activation back after the main window has got it.
+            viewer=$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null | head -n1)
+            for _ in $(seq 50); do
+                [ "$(xdotool getactivewindow 2>/dev/null)" = "$viewer" ] && break
+                sleep 0.1
+            done
             for _ in $(seq 20); do
                 xdotool windowactivate --sync "$window" 2>/dev/null ||
                     xdotool windowfocus --sync "$window" 2>/dev/null || true
