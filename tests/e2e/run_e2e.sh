@@ -145,14 +145,17 @@ reader_checks() {
     # The navigator's moves, by a screen reader's press and by its key, are announced
     # with the record's number and title (the first records of the shipped table).
     click_menu 164  # Ускоренный поиск документов
-    /usr/bin/python3 "$here/atspi_news.py" "$app_pid" 'Следующая запись' 2 >"$work/news.txt" 2>&1 &
+    : >"$work/news_$order.txt"
+    /usr/bin/python3 "$here/atspi_news.py" "$app_pid" 'Следующая запись' 2 60 \
+        >>"$work/news_$order.txt" 2>"$work/news_$order.err" &
     news=$!
-    for _ in $(seq 100); do [ -s "$work/news.txt" ] && break; sleep 0.1; done
+    # The key once the press has been announced (or the listener has given up).
+    while [ ! -s "$work/news_$order.txt" ] && kill -0 "$news" 2>/dev/null; do sleep 0.1; done
     xdotool key ctrl+Home
-    wait "$news" || { cat "$work/news.txt"; fail "($order) the navigator's moves were not announced"; }
-    [ "$(cat "$work/news.txt")" = "ЦРБ/176 — Инструкция по сигнализации на железных дорогах РФ
+    wait "$news" || { cat "$work/news_$order.txt" "$work/news_$order.err"; fail "($order) the navigator's moves were not announced"; }
+    [ "$(cat "$work/news_$order.txt")" = "ЦРБ/176 — Инструкция по сигнализации на железных дорогах РФ
 ЦРБ/162 — Правила технической эксплуатации железных дорог РФ" ] ||
-        { cat "$work/news.txt"; fail "($order) the navigator's moves were announced wrongly"; }
+        { cat "$work/news_$order.txt"; fail "($order) the navigator's moves were announced wrongly"; }
 
     # The record's topic, which holds a table, in the help viewer: its page reads
     # without the document's own marks, and its contents are named.
