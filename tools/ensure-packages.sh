@@ -15,7 +15,7 @@ fuzz=(clang libclang-rt-14-dev)
 tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
        clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian man-db locales
        postgresql
-       dbus at-spi2-core python3-pyatspi openbox wmctrl
+       dbus at-spi2-core python3-pyatspi openbox wmctrl x11-utils
        pkg-config libxcb1-dev libxcb-damage0-dev)
 
 case "${1:-program}" in

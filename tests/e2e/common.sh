@@ -30,15 +30,16 @@ end_work() {
     rm -rf "$work"
 }
 #
-# start_xvfb SIZE LOG starts an X server of the
+# start_xvfb SIZE LOG [SIZE1] starts an X server of the
 # script's own on a display number the server picks itself (no two scripts running at
 # once can take the same one), sets xvfb_pid and exports DISPLAY, and waits until the
-# server answers.
+# server answers. With SIZE1 the server has a second screen of that size, :N.1.
 start_xvfb() {
-    local numbers attempt
+    local numbers attempt second=()
+    [ -n "${3:-}" ] && second=(-screen 1 "${3}x24")
     for attempt in 1 2 3; do
         numbers=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$numbers" >>"$2" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 "${1}x24" "${second[@]}" -nolisten tcp 3>"$numbers" >>"$2" 2>&1 &
         xvfb_pid=$!
         # The number is whole only with its newline: ":1" may be the start of ":12".
         for _ in $(seq 100); do

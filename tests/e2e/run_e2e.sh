@@ -15,7 +15,8 @@ here=$(dirname "$(realpath "$0")")
 
 # shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
-require_tools end-to-end Xvfb xdotool import "$convert" dbus-run-session openbox wmctrl
+require_tools end-to-end Xvfb xdotool import "$convert" dbus-run-session \
+    dbus-update-activation-environment openbox wmctrl xwininfo xprop
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "end-to-end: at-spi2-core is missing"; exit 1; }
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "end-to-end: python3-pyatspi is missing"; exit 1; }
 
@@ -26,9 +27,13 @@ if [ -z "${NORMODOC_E2E_SESSION:-}" ]; then
 fi
 
 begin_work
+# The accessibility bus, started on demand, makes its socket in the runtime directory
+# that the session bus gives the services it starts: this run's own, not the shared
+# ~/.cache/at-spi/bus that another run at the same time would take over or remove.
+dbus-update-activation-environment XDG_RUNTIME_DIR="$work"
 
-# An X server of its own.
-start_xvfb 1024x768 "$work/xvfb.log"
+# An X server of its own, with a second, small screen for the end.
+start_xvfb 1024x768 "$work/xvfb.log" 800x600
 
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 # The services the session bus starts (the accessibility bus among them) keep their
@@ -359,7 +364,7 @@ close_by() {
 close_by wm-close
 close_by alt-f4
 
-# On a small screen, 800 x 600, under the window manager: a study run answered wrong
+# On the small screen, 800 x 600, under the window manager: a study run answered wrong
 # until a question in the middle of a shared topic comes up (one of the first five is
 # such a question in all but one run in some 4,600; a run without one starts another).
 # Its explanation opens at the top of the page, marked, with the text cursor on it,
@@ -367,11 +372,7 @@ close_by alt-f4
 # viewer's frame lies inside the screen and every button of its tool bar is in view.
 kill "$wm_pid"
 wait "$wm_pid" 2>/dev/null || true
-wm_pid=""
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=""
-start_xvfb 800x600 "$work/xvfb.log"
+export DISPLAY=$DISPLAY.1
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
@@ -379,14 +380,15 @@ wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start on the small
 "$exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 find_window "on the small screen"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-wx=$X
-wy=$Y
 settle
-click_menu 182
+# A click at a point of the program's window: xdotool takes the pointer to the second
+# screen only to a place given in a window there.
+click_in() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click_in 24 $((224 + 182 + 8))  # Изучение документов и проверка знаний
+settle
 # The topic "АЛСН и УКБМ" chosen in the topic box with these keys.
 choose_topic() {
-    xdotool mousemove "$((wx + 480))" "$((wy + 72))" click 1
+    click_in 480 72
     settle
     xdotool key --delay 80 "$@"
     settle
@@ -413,8 +415,8 @@ for _ in $(seq 15); do
         cut -f3 | squeeze)
     [ -n "$asked" ] || fail "no question for a screen reader on the small screen"
     # Lines 1 and 2 together are the right answer to no question.
-    xdotool mousemove "$((wx + 330))" "$((wy + 245))" click 1
-    xdotool mousemove "$((wx + 330))" "$((wy + 257))" click 1
+    click_in 330 245
+    click_in 330 257
     xdotool key Return
     viewer_window
     for _ in $(seq 50); do
@@ -471,7 +473,7 @@ marked_part() {
 }
 for _ in $(seq 20); do marked_part && break; sleep 0.5; done
 marked_part || fail "the explanation is not marked ($marked of the viewer)"
-click_menu 202  # Выход из программы, beside the viewer
+click_in 24 $((224 + 202 + 8))  # Выход из программы, beside the viewer
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on the small screen"; fi
 wait "$app_pid" || fail "program exited with an error on the small screen"
