@@ -19,7 +19,7 @@
 #include <functional>
 #include <random>
 
-#include "qt/sqlite_database.h"
+#include "storage/sqlite_database.h"
 #include "support/directory_state.h"
 #include "support/fakes.h"
 #include "support/sqlite_files.h"

@@ -10,14 +10,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "qt/main_view.h"
-#include "qt/qt_services.h"
-#include "qt/sqlite_database.h"
+#include "app/qt_services.h"
 #include "reference/catalogue.h"
+#include "storage/sqlite_database.h"
 #include "support/directory_state.h"
 #include "support/fakes.h"
 #include "support/open_table.h"
 #include "support/sqlite_files.h"
+#include "view/main_view.h"
 
 namespace normodoc {
 namespace {

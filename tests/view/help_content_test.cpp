@@ -10,11 +10,12 @@
 #include <QTextDocument>
 #include <vector>
 
-#include "qt/help_file.h"
-#include "qt/look.h"
+#include "helpviewer/help_file.h"
+#include "look/look.h"
 #include "reference/catalogue.h"
 #include "support/answer_key_table.h"
 #include "testing/question_bank.h"
+#include "view/conversions.h"
 
 namespace normodoc {
 namespace {

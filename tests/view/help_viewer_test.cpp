@@ -32,8 +32,9 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "qt/help_viewer.h"
-#include "qt/qt_services.h"
+#include "app/qt_services.h"
+#include "helpviewer/help_viewer.h"
+#include "storage/data_files.h"
 #include "support/directory_state.h"
 
 namespace normodoc {

@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "qt/postgres_database.h"
+#include "storage/postgres_database.h"
 #include "support/fakes.h"
 #include "window/main_window.h"
 

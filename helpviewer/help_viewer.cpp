@@ -1,4 +1,4 @@
-#include "qt/help_viewer.h"
+#include "helpviewer/help_viewer.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -30,8 +30,8 @@
 #include <cmath>
 #include <functional>
 
-#include "qt/look.h"
-#include "qt/plain_text.h"
+#include "look/look.h"
+#include "look/plain_text.h"
 
 // The icon is compiled into this static library and registered by name before use.
 static void initHelpResources() {
@@ -233,7 +233,7 @@ void QtHelpViewer::setMainWindow(QWidget* window) {
 void QtHelpViewer::showTopic(const std::string& fileName, int context, const std::string& anchor) {
     HelpWindow* window = ensureWindow();
     QString error;
-    const QString path = HelpFile::locate(dataDir_, toQString(fileName), error);
+    const QString path = HelpFile::locate(dataDir_, QString::fromStdString(fileName), error);
     if (path.isEmpty()) {
         file_.reset();
         window->setHelpFile(nullptr);
@@ -256,7 +256,7 @@ void QtHelpViewer::showTopic(const std::string& fileName, int context, const std
                                 .arg(context));
         return;
     }
-    if (!anchor.empty()) url->setFragment(toQString(anchor));
+    if (!anchor.empty()) url->setFragment(QString::fromStdString(anchor));
     window->showTopic(*url);
 }
 

@@ -1,4 +1,4 @@
-#include "qt/postgres_database.h"
+#include "storage/postgres_database.h"
 
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "platform/system_services.h"
-#include "qt/host_lookup.h"
+#include "storage/host_lookup.h"
 
 namespace normodoc {
 namespace {

@@ -1,4 +1,4 @@
-#include "qt/accessibility.h"
+#include "view/accessibility.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -8,7 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "qt/widgets.h"
+#include "view/widgets.h"
 
 namespace normodoc {
 namespace {

@@ -1,4 +1,4 @@
-#include "qt/host_lookup.h"
+#include "storage/host_lookup.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "qt/help_file.h"
+#include "helpviewer/help_file.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -7,8 +7,8 @@
 #include <QtEndian>
 #include <algorithm>
 
-#include "qt/qt_services.h"
-#include "qt/sqlite_reader.h"
+#include "storage/data_files.h"
+#include "storage/sqlite_reader.h"
 
 namespace normodoc {
 namespace {

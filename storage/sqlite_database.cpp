@@ -1,4 +1,4 @@
-#include "qt/sqlite_database.h"
+#include "storage/sqlite_database.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,8 @@
 #include <cstring>
 #include <optional>
 
-#include "qt/conversions.h"
-#include "qt/qt_services.h"
-#include "qt/sqlite_reader.h"
+#include "storage/data_files.h"
+#include "storage/sqlite_reader.h"
 
 namespace normodoc {
 namespace {
@@ -351,10 +350,10 @@ class SqliteCursor : public RecordCursor {
 
 OpenResult SqliteDatabase::open(const std::string& fileName, const std::string& table,
                                 const std::vector<std::string>& fields) {
-    const QString name = toQString(fileName);
-    const QString tableName = toQString(table);
+    const QString name = QString::fromStdString(fileName);
+    const QString tableName = QString::fromStdString(table);
     QStringList fieldNames;
-    for (const std::string& f : fields) fieldNames << toQString(f);
+    for (const std::string& f : fields) fieldNames << QString::fromStdString(f);
     auto fail = [&](const QString& reason) {
         return OpenResult::failed(QStringLiteral("Не удаётся открыть базу данных «%1»: %2")
                                       .arg(name, reason)

@@ -1,4 +1,4 @@
-#include "qt/widgets.h"
+#include "view/widgets.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -20,7 +20,8 @@
 #include <cstring>
 #include <vector>
 
-#include "qt/plain_text.h"
+#include "look/look.h"
+#include "look/plain_text.h"
 
 namespace normodoc {
 
@@ -389,12 +390,6 @@ QImage inWindowFormat(const QImage& image) {
     out.setDotsPerMeterX(image.dotsPerMeterX());
     out.setDotsPerMeterY(image.dotsPerMeterY());
     return out;
-}
-
-QImage readPng(const QString& path) {
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
 }
 
 QImage readBitmap(const QString& path) {

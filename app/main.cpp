@@ -5,14 +5,15 @@
 #include <QTranslator>
 #include <optional>
 
+#include "app/qt_services.h"
+#include "helpviewer/help_viewer.h"
+#include "look/look.h"
 #include "platform/system_services.h"
-#include "qt/help_viewer.h"
-#include "qt/look.h"
-#include "qt/main_view.h"
-#include "qt/network_wait.h"
-#include "qt/postgres_database.h"
-#include "qt/qt_services.h"
-#include "qt/sqlite_database.h"
+#include "storage/data_files.h"
+#include "storage/postgres_database.h"
+#include "storage/sqlite_database.h"
+#include "view/main_view.h"
+#include "view/network_wait.h"
 #include "window/main_window.h"
 
 int main(int argc, char* argv[]) {

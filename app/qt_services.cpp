@@ -1,4 +1,4 @@
-#include "qt/qt_services.h"
+#include "app/qt_services.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -7,13 +7,9 @@
 #include <QTimer>
 #include <utility>
 
-#include "qt/conversions.h"
-#include "qt/plain_text.h"
+#include "look/plain_text.h"
+#include "view/conversions.h"
 #include "window/layout.h"
-
-#ifndef NORMODOC_RELATIVE_DATADIR
-#define NORMODOC_RELATIVE_DATADIR "../share/normodoc"
-#endif
 
 namespace normodoc {
 
@@ -70,30 +66,6 @@ double QtScreen::heightTwips() {
 
 void QtApplication::quit() {
     QCoreApplication::exit(0);
-}
-
-QDir programDataDir() {
-    const QDir binDir(QCoreApplication::applicationDirPath());
-    const QDir installed(binDir.filePath(QStringLiteral(NORMODOC_RELATIVE_DATADIR)));
-    if (installed.exists()) return QDir(installed.canonicalPath());
-    return binDir;
-}
-
-bool isBareFileName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
-}
-
-QString findCaseInsensitive(const QDir& dir, const QString& bareName) {
-    if (!isBareFileName(bareName)) return {};
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    if (entries.contains(bareName)) return dir.filePath(bareName);
-    for (const QString& entry : entries) {
-        if (entry.compare(bareName, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    }
-    return {};
 }
 
 }  // namespace normodoc

@@ -1,4 +1,4 @@
-#include "qt/print_module.h"
+#include "helpviewer/print_module.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

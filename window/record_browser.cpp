@@ -1,4 +1,4 @@
-#include "reference/record_browser.h"
+#include "window/record_browser.h"
 
 namespace normodoc {
 namespace {

@@ -15,9 +15,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "helpviewer/help_file.h"
+#include "helpviewer/print_loader.h"
 #include "platform/services.h"
-#include "qt/help_file.h"
-#include "qt/print_loader.h"
 
 class QAction;
 class QLabel;

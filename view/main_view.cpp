@@ -1,4 +1,4 @@
-#include "qt/main_view.h"
+#include "view/main_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qt/accessibility.h"
-#include "qt/conversions.h"
-#include "qt/input_codes.h"
-#include "qt/look.h"
-#include "qt/plain_text.h"
-#include "qt/widgets.h"
+#include "look/look.h"
+#include "look/plain_text.h"
+#include "view/accessibility.h"
+#include "view/conversions.h"
+#include "view/input_codes.h"
+#include "view/widgets.h"
 
 // The pictures are compiled into this static library; a static library's resources
 // must be registered by name before first use.

@@ -76,9 +76,6 @@ class LabelWidget : public QWidget {
 // Any other file goes to Qt's reader. Null when the file cannot be read or such a
 // bitmap is cut short.
 QImage readBitmap(const QString& path);
-// The picture of a PNG file, read as PNG: a reader left to guess the format would
-// first load every image format plugin to ask it. Null when it cannot be read.
-QImage readPng(const QString& path);
 // The image in the window's own pixel format, opaque (Format_RGB32), so that painting
 // it is a plain copy: an image with a palette would be converted on every paint, the
 // first time on threads that the toolkit starts for it.

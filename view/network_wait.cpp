@@ -1,4 +1,4 @@
-#include "qt/network_wait.h"
+#include "view/network_wait.h"
 
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "qt/print_loader.h"
+#include "helpviewer/print_loader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,8 @@
-#include "qt/look.h"
+#include "look/look.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -12,8 +13,6 @@
 #include <QStyleOption>
 #include <algorithm>
 #include <cmath>
-
-#include "qt/widgets.h"
 
 namespace normodoc {
 
@@ -154,6 +153,12 @@ QIcon programIcon() {
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+QImage readPng(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 }  // namespace normodoc

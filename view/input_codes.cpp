@@ -1,4 +1,4 @@
-#include "qt/input_codes.h"
+#include "view/input_codes.h"
 
 #include <QKeyEvent>
 

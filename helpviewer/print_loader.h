@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "qt/print_module.h"
+#include "helpviewer/print_module.h"
 
 namespace normodoc {
 

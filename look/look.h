@@ -3,9 +3,9 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QImage>
 #include <QSize>
-
-#include "qt/conversions.h"
+#include <QString>
 
 class QApplication;
 class QStyle;
@@ -30,5 +30,9 @@ double fittingScaleFactor(QSize size);
 
 // The program's icon, drawn at each size from 16 to 256 pixels.
 QIcon programIcon();
+
+// The picture of a PNG file, read as PNG: a reader left to guess the format would
+// first load every image format plugin to ask it. Null when it cannot be read.
+QImage readPng(const QString& path);
 
 }  // namespace normodoc

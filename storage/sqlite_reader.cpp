@@ -1,4 +1,4 @@
-#include "qt/sqlite_reader.h"
+#include "storage/sqlite_reader.h"
 
 #include <sqlite3.h>
 
