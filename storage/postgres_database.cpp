@@ -1,6 +1,5 @@
 #include "storage/postgres_database.h"
 
-#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <QDate>
@@ -11,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/system.h"
 #include "platform/system_services.h"
 #include "storage/host_lookup.h"
 
@@ -72,14 +72,12 @@ constexpr const char* kLibpq = "libpq.so.5";
 // the reason it could not be loaded (the same on every later call).
 const std::string& loadLibpq() {
     static const std::string reason = [] {
-        void* library = dlopen(kLibpq, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            return std::string(why ? why : kLibpq);
-        }
+        std::string error;
+        void* library = loadLibrary(kLibpq, error);
+        if (library == nullptr) return error;
         std::string missing;
 #define NORMODOC_LIBPQ_RESOLVE(name)                   \
-    if (void* f = dlsym(library, #name)) {             \
+    if (void* f = librarySymbol(library, #name)) {     \
         name = reinterpret_cast<decltype(name)>(f);    \
     } else if (missing.empty()) {                      \
         missing = std::string(kLibpq) + ": no " #name; \
@@ -90,7 +88,7 @@ const std::string& loadLibpq() {
 #define NORMODOC_LIBPQ_RESET(name) name = nullptr;
             NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_RESET)
 #undef NORMODOC_LIBPQ_RESET
-            dlclose(library);
+            unloadLibrary(library);
         }
         return missing;
     }();

@@ -1,17 +1,13 @@
 #include "storage/sqlite_database.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include "platform/system.h"
 #include "storage/data_files.h"
 #include "storage/sqlite_reader.h"
 
@@ -115,11 +111,20 @@ QString reasonOf(int code, const DataFile& file) {
 }
 
 // What kind of entry other than a regular file `mode` is, in words.
-QString kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return QStringLiteral("папка");
-    if (S_ISFIFO(mode)) return QStringLiteral("именованный канал");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("устройство");
-    if (S_ISSOCK(mode)) return QStringLiteral("сокет");
+QString kindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::Directory:
+            return QStringLiteral("папка");
+        case FileKind::Pipe:
+            return QStringLiteral("именованный канал");
+        case FileKind::Device:
+            return QStringLiteral("устройство");
+        case FileKind::Socket:
+            return QStringLiteral("сокет");
+        case FileKind::Regular:
+        case FileKind::Other:
+            break;
+    }
     return QStringLiteral("особый файл");
 }
 
@@ -138,33 +143,36 @@ std::uint32_t bigEndian(const unsigned char* bytes, int count) {
 // once. Closing drops every POSIX lock this process holds on the file, which is harmless
 // here: the data control holds no other connection to it while it opens.
 Failure inspect(const DataFile& file, bool& wal) {
-    struct stat info {};
-    const QByteArray path = QFile::encodeName(file.path);
-    if (::stat(path.constData(), &info) != 0) {
-        return errno == EACCES ? reason::unreadable()
-                               : reason::notFound(QFileInfo(file.path).absoluteDir());
+    const std::string path = QFile::encodeName(file.path).toStdString();
+    FileStatus info;
+    if (const FileError error = fileStatus(path, info); error != FileError::None) {
+        return error == FileError::Denied ? reason::unreadable()
+                                          : reason::notFound(QFileInfo(file.path).absoluteDir());
     }
-    if (!S_ISREG(info.st_mode)) return reason::notAFile(kindOf(info.st_mode));
+    if (info.kind != FileKind::Regular) return reason::notAFile(kindName(info.kind));
 
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == EACCES ? reason::unreadable() : reason::readError();
     std::array<unsigned char, 100> header{};
-    ssize_t got = -1;
-    // Checked again on what was opened, in case the name was swapped in between.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        got = ::pread(fd, header.data(), header.size(), 0);
+    long long got = -1;
+    {
+        const ReadOnlyFile opened(path);
+        if (opened.error() != FileError::None) {
+            return opened.error() == FileError::Denied ? reason::unreadable() : reason::readError();
+        }
+        // Checked again on what was opened, in case the name was swapped in between.
+        if (opened.status(info) && info.kind == FileKind::Regular) {
+            got = opened.read(header.data(), header.size(), 0);
+        }
     }
-    ::close(fd);
-    if (!S_ISREG(info.st_mode)) return reason::notAFile(kindOf(info.st_mode));
+    if (info.kind != FileKind::Regular) return reason::notAFile(kindName(info.kind));
     if (got < 0) return reason::readError();
     if (got == 0) return reason::empty();
 
     static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero
-    if (got < static_cast<ssize_t>(sizeof kMagic) ||
+    if (got < static_cast<long long>(sizeof kMagic) ||
         std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
         return reason::notADatabase();
     }
-    if (got < static_cast<ssize_t>(header.size())) return reason::damaged();
+    if (got < static_cast<long long>(header.size())) return reason::damaged();
 
     // Page size at 16 (1 stands for 65536): a power of two from 512 on.
     std::uint32_t pageSize = bigEndian(&header[16], 2);
@@ -174,7 +182,7 @@ Failure inspect(const DataFile& file, bool& wal) {
     // one at 92; a file shorter than that has lost its end.
     const std::uint32_t pages = bigEndian(&header[28], 4);
     if (pages != 0 && bigEndian(&header[24], 4) == bigEndian(&header[92], 4) &&
-        static_cast<std::uint64_t>(info.st_size) < std::uint64_t{pages} * pageSize) {
+        info.size < std::uint64_t{pages} * pageSize) {
         return reason::damaged();
     }
     // The write and read format versions at 18 and 19: 2 is write-ahead-log mode; a
