@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include "platform/system.h"
 #include "storage/data_files.h"
 #include "storage/sqlite_reader.h"
 
@@ -283,18 +284,18 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {
     const QString shown = QDir::toNativeSeparators(path);
     // Links are followed: what counts is what they lead to. A pipe or a device would
     // block or never end, so only a regular file is opened at all.
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = info.isSymLink()
+    FileStatus status;
+    if (fileStatus(QFile::encodeName(path).toStdString(), status) != FileError::None) {
+        error = QFileInfo(path).isSymLink()
                     ? QStringLiteral("Файл справки «%1» — ссылка на файл, которого нет.").arg(shown)
                     : QStringLiteral("Файл справки «%1» не найден.").arg(shown);
         return nullptr;
     }
-    if (info.isDir()) {
+    if (status.kind == FileKind::Directory) {
         error = QStringLiteral("«%1» — папка, а не файл справки.").arg(shown);
         return nullptr;
     }
-    if (!info.isFile()) {
+    if (status.kind != FileKind::Regular) {
         error = QStringLiteral(
                     "«%1» — не обычный файл (канал, сокет или устройство), а не файл "
                     "справки.")
@@ -304,7 +305,7 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {
 
     QFile raw(path);
     if (!raw.open(QIODevice::ReadOnly)) {
-        error = !info.isReadable()
+        error = !QFileInfo(path).isReadable()
                     ? QStringLiteral("Файл справки «%1» не открывается: нет права на чтение.")
                           .arg(shown)
                     : QStringLiteral("Файл справки «%1» не открывается.").arg(shown);
@@ -456,7 +457,7 @@ HelpFile::Stamp HelpFile::stampOf(const QString& path) {
 
 bool HelpFile::isCurrent() const {
     const Stamp now = stampOf(path_);
-    return QFileInfo(path_).isFile() && now.size == stamp_.size &&
+    return isRegularFile(QFile::encodeName(path_).toStdString()) && now.size == stamp_.size &&
            now.modified == stamp_.modified && now.target == stamp_.target;
 }
 

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include "platform/system.h"
 
 // NORMODOC_RELATIVE_MODULEDIR and NORMODOC_PRINT_MODULE come from the build.
 
@@ -23,7 +25,7 @@ PrintEntry PrintLoader::entry(QString& problem) {
     for (const QString& dir : dirs_) {
         if (QDir::isRelativePath(dir)) continue;
         const QString candidate = QDir(dir).filePath(name);
-        if (QFileInfo(candidate).isFile()) {
+        if (isRegularFile(QFile::encodeName(candidate).toStdString())) {
             path = candidate;
             break;
         }

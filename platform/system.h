@@ -27,6 +27,9 @@ enum class FileError { None, Denied, Failed };
 // result says whether permission was denied.
 FileError fileStatus(const std::string& path, FileStatus& status);
 
+// Whether `path` names a regular file, links followed.
+bool isRegularFile(const std::string& path);
+
 // A file opened for reading only: without blocking (a pipe would otherwise hang the
 // open), without becoming the process's terminal, and not inherited by children.
 // Closed by the destructor.
