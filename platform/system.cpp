@@ -38,6 +38,11 @@ FileError fileStatus(const std::string& path, FileStatus& status) {
     return FileError::None;
 }
 
+bool isRegularFile(const std::string& path) {
+    FileStatus status;
+    return fileStatus(path, status) == FileError::None && status.kind == FileKind::Regular;
+}
+
 ReadOnlyFile::ReadOnlyFile(const std::string& path)
     : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
     if (fd_ < 0) error_ = lastError();
