@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "core/catalogue_texts.h"
 #include "helpviewer/help_viewer.h"
+#include "support/catalogue_texts.h"
 #include "support/view_harness.h"
 #include "view/accessibility.h"
 #include "view/conversions.h"

@@ -7,8 +7,8 @@
 #include <map>
 #include <utility>
 
-#include "core/catalogue_texts.h"
 #include "reference/catalogue.h"
+#include "support/catalogue_texts.h"
 #include "support/fakes.h"
 
 namespace normodoc {
