@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "qt/sqlite_database.h"
+#include "storage/sqlite_database.h"
 
 namespace normodoc {
 namespace {

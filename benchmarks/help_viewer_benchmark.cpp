@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QTextBrowser>
 
-#include "qt/help_viewer.h"
+#include "helpviewer/help_viewer.h"
 
 namespace normodoc {
 namespace {

@@ -7,11 +7,11 @@
 #include <QFontMetrics>
 #include <QPixmap>
 
-#include "qt/look.h"
-#include "qt/main_view.h"
-#include "qt/widgets.h"
+#include "look/look.h"
 #include "support/fakes.h"
 #include "support/plain_wrap.h"
+#include "view/main_view.h"
+#include "view/widgets.h"
 
 namespace normodoc {
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 
-#include "qt/postgres_database.h"
+#include "storage/postgres_database.h"
 #include "support/open_table.h"
 
 namespace normodoc {

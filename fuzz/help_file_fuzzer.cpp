@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "qt/help_file.h"
+#include "helpviewer/help_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qt/sqlite_database.h"
+#include "storage/sqlite_database.h"
 
 namespace normodoc::fuzz {
 

@@ -11,10 +11,10 @@
 #include <map>
 #include <memory>
 
-#include "qt/help_file.h"
-#include "qt/look.h"
+#include "helpviewer/help_file.h"
 #include "reference/catalogue.h"
 #include "testing/answer_key.h"
+#include "view/conversions.h"
 #include "window/main_window.h"
 
 namespace normodoc {

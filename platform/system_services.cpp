@@ -10,6 +10,8 @@
 
 #include <poll.h>
 
+#include "platform/system.h"
+
 namespace normodoc {
 
 void StandardRandom::seedFromClock() {
@@ -39,8 +41,7 @@ float SystemClock::secondsSinceMidnight() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = localTime(t);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     return static_cast<float>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) +
            static_cast<float>(ms) / 1000.0f;
@@ -48,8 +49,7 @@ float SystemClock::secondsSinceMidnight() {
 
 std::int32_t SystemClock::dateNumber() {
     const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = localTime(t);
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "reference/record_browser.h"
 #include "testing/generator.h"
 #include "window/controls.h"
+#include "window/record_browser.h"
 
 namespace normodoc {
 

@@ -10,9 +10,9 @@
 #include <QUuid>
 #include <functional>
 
-#include "qt/postgres_database.h"
-#include "qt/sqlite_database.h"
 #include "server/cluster.h"
+#include "storage/postgres_database.h"
+#include "storage/sqlite_database.h"
 #include "support/open_table.h"
 #include "support/windows1251.h"
 

@@ -20,12 +20,12 @@
 #include <cstring>
 #include <functional>
 
-#include "qt/network_wait.h"
-#include "qt/postgres_database.h"
 #include "server/cluster.h"
+#include "storage/postgres_database.h"
 #include "support/fault_proxy.h"
 #include "support/loop_watch.h"
 #include "support/open_table.h"
+#include "view/network_wait.h"
 
 namespace normodoc {
 namespace {

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QTest>
 
-#include "qt/main_view.h"
 #include "support/fakes.h"
+#include "view/main_view.h"
 
 #include <ostream>
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <utility>
 
-#include "core/catalogue_texts.h"
-#include "qt/accessibility.h"
-#include "qt/conversions.h"
-#include "qt/help_viewer.h"
-#include "qt/widgets.h"
+#include "helpviewer/help_viewer.h"
+#include "support/catalogue_texts.h"
 #include "support/view_harness.h"
+#include "view/accessibility.h"
+#include "view/conversions.h"
+#include "view/widgets.h"
 
 namespace normodoc {
 namespace {

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "qt/widgets.h"
 #include "support/view_harness.h"
+#include "view/widgets.h"
 
 namespace normodoc {
 namespace {

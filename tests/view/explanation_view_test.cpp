@@ -21,13 +21,13 @@
 #include <QToolButton>
 #include <memory>
 
-#include "qt/conversions.h"
-#include "qt/help_file.h"
-#include "qt/help_viewer.h"
-#include "qt/main_view.h"
+#include "helpviewer/help_file.h"
+#include "helpviewer/help_viewer.h"
 #include "support/answer_key_table.h"
 #include "support/fakes.h"
 #include "testing/question_bank.h"
+#include "view/conversions.h"
+#include "view/main_view.h"
 
 namespace normodoc {
 namespace {

@@ -13,9 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "qt/conversions.h"
-#include "qt/qt_services.h"
+#include "app/qt_services.h"
 #include "support/view_harness.h"
+#include "view/conversions.h"
 
 namespace normodoc {
 namespace {

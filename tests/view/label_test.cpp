@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <functional>
 
-#include "qt/look.h"
-#include "qt/widgets.h"
+#include "look/look.h"
 #include "support/plain_wrap.h"
+#include "view/widgets.h"
 
 namespace normodoc {
 namespace {

@@ -32,8 +32,8 @@
 #include <mutex>
 #include <thread>
 
-#include "qt/help_viewer.h"
-#include "qt/qt_services.h"
+#include "app/qt_services.h"
+#include "helpviewer/help_viewer.h"
 #include "support/view_harness.h"
 
 namespace normodoc {

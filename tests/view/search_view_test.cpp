@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "qt/widgets.h"
 #include "support/view_harness.h"
+#include "view/widgets.h"
 
 namespace normodoc {
 namespace {

@@ -11,10 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "qt/look.h"
-#include "qt/main_view.h"
-#include "qt/widgets.h"
+#include "look/look.h"
 #include "support/fakes.h"
+#include "view/conversions.h"
+#include "view/main_view.h"
+#include "view/widgets.h"
 
 static void initImages() {
     Q_INIT_RESOURCE(resources);

@@ -17,10 +17,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "qt/look.h"
-#include "qt/widgets.h"
+#include "look/look.h"
 #include "support/twips.h"
 #include "support/view_harness.h"
+#include "view/conversions.h"
+#include "view/widgets.h"
 
 namespace normodoc {
 namespace {

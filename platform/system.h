@@ -1,0 +1,67 @@
+// The seams to the operating system: whether a path is a regular file, reading a file
+// opened read-only, loading a library by name, and local time. Callers use these
+// alone, so that another system adds an implementation here and no #ifdef anywhere
+// else. Paths are in the system's own encoding (QFile::encodeName on the Qt side).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace normodoc {
+
+// What a path names once links are followed.
+enum class FileKind { Regular, Directory, Pipe, Device, Socket, Other };
+
+// What a path names once links are followed, and its size in bytes.
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    std::uint64_t size = 0;
+};
+
+// Why a file could not be looked at or opened.
+enum class FileError { None, Denied, Failed };
+
+// What `path` names, links followed. On failure `status` is left alone and the
+// result says whether permission was denied.
+FileError fileStatus(const std::string& path, FileStatus& status);
+
+// Whether `path` names a regular file, links followed.
+bool isRegularFile(const std::string& path);
+
+// A file opened for reading only: without blocking (a pipe would otherwise hang the
+// open), without becoming the process's terminal, and not inherited by children.
+// Closed by the destructor.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::string& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // None when the file is open.
+    FileError error() const { return error_; }
+    // What was opened, which may differ from what the name named a moment before.
+    // False when it cannot be told; `status` is then left alone.
+    bool status(FileStatus& status) const;
+    // Reads up to `size` bytes from `offset`; the number read, or -1 on failure.
+    long long read(void* into, std::size_t size, std::uint64_t offset) const;
+
+  private:
+    int fd_ = -1;
+    FileError error_ = FileError::None;
+};
+
+// A shared library loaded by name as the system's loader finds it, all its symbols
+// bound at once and none of them made global. Null on failure, with the loader's
+// reason in `error`.
+void* loadLibrary(const char* name, std::string& error);
+// A symbol of a loaded library, or null.
+void* librarySymbol(void* library, const char* name);
+void unloadLibrary(void* library);
+
+// The broken-down local time of `t`.
+std::tm localTime(std::time_t t);
+
+}  // namespace normodoc

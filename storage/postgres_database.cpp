@@ -1,0 +1,842 @@
+#include "storage/postgres_database.h"
+
+#include <libpq-fe.h>
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/system.h"
+#include "platform/system_services.h"
+#include "storage/host_lookup.h"
+
+namespace normodoc {
+namespace {
+
+// libpq is loaded when a server is first opened, not with the program: with the TLS,
+// Kerberos and LDAP libraries it pulls in it would cost every start on the file
+// some 15 ms and 5 MiB. These pointers stand in for libpq's functions of the same
+// names throughout this file; they are set, all or none, by loadLibpq().
+// clang-format off
+#define NORMODOC_LIBPQ_FUNCTIONS(X) \
+    X(PQclear) \
+    X(PQconnectPoll) \
+    X(PQconnectStartParams) \
+    X(PQconnectionNeedsPassword) \
+    X(PQconninfo) \
+    X(PQconninfoFree) \
+    X(PQconninfoParse) \
+    X(PQconsumeInput) \
+    X(PQdb) \
+    X(PQerrorMessage) \
+    X(PQenterPipelineMode) \
+    X(PQescapeIdentifier) \
+    X(PQexitPipelineMode) \
+    X(PQfinish) \
+    X(PQflush) \
+    X(PQfreemem) \
+    X(PQftype) \
+    X(PQgetResult) \
+    X(PQgetisnull) \
+    X(PQgetvalue) \
+    X(PQhost) \
+    X(PQisBusy) \
+    X(PQntuples) \
+    X(PQpipelineSync) \
+    X(PQpass) \
+    X(PQport) \
+    X(PQresultErrorField) \
+    X(PQresultErrorMessage) \
+    X(PQresultStatus) \
+    X(PQsendPrepare) \
+    X(PQsendQueryParams) \
+    X(PQsendQueryPrepared) \
+    X(PQsetErrorVerbosity) \
+    X(PQsetnonblocking) \
+    X(PQsocket) \
+    X(PQstatus) \
+    X(PQuser)
+// clang-format on
+#define NORMODOC_LIBPQ_POINTER(name) decltype(&::name) name = nullptr;
+NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_POINTER)
+#undef NORMODOC_LIBPQ_POINTER
+
+// The library's soname, as the dynamic linker finds it.
+constexpr const char* kLibpq = "libpq.so.5";
+
+// Loads libpq once; returns an empty string when its functions are ready, otherwise
+// the reason it could not be loaded (the same on every later call).
+const std::string& loadLibpq() {
+    static const std::string reason = [] {
+        std::string error;
+        void* library = loadLibrary(kLibpq, error);
+        if (library == nullptr) return error;
+        std::string missing;
+#define NORMODOC_LIBPQ_RESOLVE(name)                   \
+    if (void* f = librarySymbol(library, #name)) {     \
+        name = reinterpret_cast<decltype(name)>(f);    \
+    } else if (missing.empty()) {                      \
+        missing = std::string(kLibpq) + ": no " #name; \
+    }
+        NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_RESOLVE)
+#undef NORMODOC_LIBPQ_RESOLVE
+        if (!missing.empty()) {
+#define NORMODOC_LIBPQ_RESET(name) name = nullptr;
+            NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_RESET)
+#undef NORMODOC_LIBPQ_RESET
+            unloadLibrary(library);
+        }
+        return missing;
+    }();
+    return reason;
+}
+
+struct ConnectionClose {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Connection = std::unique_ptr<PGconn, ConnectionClose>;
+struct ResultClear {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultClear>;
+
+using Outcome = NetworkWait::Outcome;
+using Deadline = NetworkWait::Deadline;
+
+Deadline after(std::chrono::seconds span) {
+    return std::chrono::steady_clock::now() + span;
+}
+
+// Type number of the server's timestamp with time zone (pg_type.oid, fixed).
+constexpr Oid kTimestampTzType = 1184;
+
+QString qs(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// The same display as the file engine's: a date, or a date and time at midnight,
+// as 26.04.1993; anything else as it comes. The session's DateStyle is ISO, so the
+// date types arrive in the same yyyy-mm-dd hh:mm:ss form as dates in a file, a
+// timestamp with time zone with its zone after it.
+std::string displayText(const PGresult* result, int column) {
+    if (PQgetisnull(result, 0, column)) return {};
+    const std::string text = PQgetvalue(result, 0, column);
+    QString value = qs(text);
+    if (PQftype(result, column) == kTimestampTzType) {
+        static const QRegularExpression zone(QStringLiteral("[+-]\\d{2}(?::\\d{2}){0,2}$"));
+        value.remove(zone);
+    }
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T]00:00(?::00(?:\\.0+)?)?)?$"));
+    const auto match = iso.match(value);
+    if (match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                         match.captured(3).toInt());
+        if (date.isValid()) return date.toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+    }
+    return text;
+}
+
+// A message without a password that the user's string or the password file gave
+// (libpq repeats a bad part of a URI word for word, in double quotes). A password of
+// three characters or more is masked wherever it appears; a shorter one only where
+// it is a quoted part, so that it does not garble the words around it.
+std::string scrubbed(const QString& message, const std::vector<std::string>& secrets) {
+    std::string text = message.toStdString();
+    for (const std::string& secret : secrets) {
+        if (secret.empty()) continue;
+        if (secret.size() >= 3) {
+            for (auto at = text.find(secret); at != std::string::npos;
+                 at = text.find(secret, at + 3)) {
+                text.replace(at, secret.size(), "***");
+            }
+            continue;
+        }
+        for (auto open = text.find('"'); open != std::string::npos;) {
+            const auto close = text.find('"', open + 1);
+            if (close == std::string::npos) break;
+            if (text.compare(open + 1, close - open - 1, secret) == 0) {
+                text.replace(open + 1, close - open - 1, "***");
+                open = text.find('"', open + 5);
+            } else {
+                open = text.find('"', close + 1);
+            }
+        }
+    }
+    return text;
+}
+
+// The password written in a connection string, as far as it can be made out even
+// when the string is not valid.
+std::vector<std::string> passwordsIn(const std::string& connection) {
+    std::vector<std::string> found;
+    char* error = nullptr;
+    if (PQconninfoOption* options = PQconninfoParse(connection.c_str(), &error)) {
+        for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+            if (o->val != nullptr && std::string(o->keyword) == "password") found.push_back(o->val);
+        }
+        PQconninfoFree(options);
+    }
+    PQfreemem(error);
+    // scheme://user:password@host/...: the raw text, also where it does not parse.
+    const auto scheme = connection.find("://");
+    if (scheme != std::string::npos) {
+        const auto end = std::min(connection.find_first_of("/?", scheme + 3), connection.size());
+        const auto at = connection.rfind('@', end);
+        const auto colon = connection.find(':', scheme + 3);
+        if (at != std::string::npos && at > scheme && colon < at) {
+            found.push_back(connection.substr(colon + 1, at - colon - 1));
+        }
+    }
+    return found;
+}
+
+std::string quoted(PGconn* conn, const std::string& name) {
+    char* q = PQescapeIdentifier(conn, name.c_str(), name.size());
+    std::string out = q ? q : "\"\"";
+    PQfreemem(q);
+    return out;
+}
+
+// What went wrong, as the user is told it. Chosen by the SQLSTATE and libpq's
+// connection status, never by the words of a message, which the server may give in
+// any language.
+enum class Problem {
+    BadString,     // the connection string itself
+    NameUnknown,   // the server's name is not found
+    NameTimedOut,  // the resolver did not answer in time
+    Unreachable,   // no connection to the server
+    NotConnected,  // refused before any wait: the network, or an option of the string
+    Secure,        // no TLS connection as the string asks
+    TimedOut,      // a deadline passed
+    Abandoned,     // the user gave up the wait
+    LogInRefused,  // name or password
+    NoDatabase,
+    NoTable,
+    NoField,
+    NotPermitted,  // no right to read
+    Lost,          // the connection broke while in use
+    Other,
+};
+
+struct Failure {
+    Problem problem = Problem::Other;
+    std::string detail;   // libpq's or the server's own words, or the resolver's
+    std::string subject;  // the field of NoField
+};
+
+// A query's result, or why there is none.
+using Answer = std::pair<Result, std::optional<Failure>>;
+
+Failure failure(Problem problem, std::string detail = {}) {
+    return Failure{problem, std::move(detail), {}};
+}
+
+Failure fromOutcome(Outcome outcome) {
+    return failure(outcome == Outcome::Abandoned ? Problem::Abandoned : Problem::TimedOut);
+}
+
+// The SQLSTATE in a message of verbose error verbosity ("...failed: FATAL:  28P01:
+// password..."), which is all libpq keeps of an error that ends a connection
+// attempt. The two blanks follow the severity in whatever language it is given.
+std::string sqlstateIn(const std::string& message) {
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5}): "));
+    const auto match = code.match(qs(message));
+    return match.hasMatch() ? match.captured(1).toStdString() : std::string();
+}
+
+Problem problemOfState(const std::string& state) {
+    if (state.starts_with("28")) return Problem::LogInRefused;
+    if (state == "3D000") return Problem::NoDatabase;
+    if (state == "42P01" || state == "3F000") return Problem::NoTable;
+    if (state == "42703") return Problem::NoField;
+    if (state == "42501") return Problem::NotPermitted;
+    if (state == "57014") return Problem::TimedOut;  // the server's own statement timeout
+    if (state.starts_with("08") || state == "57P01" || state == "57P02") return Problem::Lost;
+    if (state == "57P03") return Problem::Unreachable;  // starting up or shutting down
+    return Problem::Other;
+}
+
+std::string trimmed(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// The parts of a connection string as libpq sees them after the service file and
+// the PG* variables: a connection set up to fail its option check, before it
+// resolves or connects anything, and asked for its options.
+std::map<std::string, std::string> effectiveOptions(const std::vector<const char*>& keys,
+                                                    const std::vector<const char*>& values) {
+    std::vector<const char*> k(keys.begin(), keys.end() - 1), v(values.begin(), values.end() - 1);
+    k.push_back("target_session_attrs");
+    v.push_back("-");
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    std::map<std::string, std::string> options;
+    Connection probe(PQconnectStartParams(k.data(), v.data(), 1));
+    if (!probe) return options;
+    if (PQconninfoOption* all = PQconninfo(probe.get())) {
+        for (PQconninfoOption* o = all; o->keyword != nullptr; ++o) {
+            if (o->val != nullptr) options[o->keyword] = o->val;
+        }
+        PQconninfoFree(all);
+    }
+    return options;
+}
+
+QStringList listOf(const std::map<std::string, std::string>& options, const char* key) {
+    const auto it = options.find(key);
+    if (it == options.end() || it->second.empty()) return {};
+    return qs(it->second).split(QLatin1Char(','));
+}
+
+// One connection to the server with the table found: what a cursor reads through,
+// and how it tells the user what went wrong.
+class Link {
+  public:
+    Link(std::string connection, NetworkWait& wait, std::string table,
+         std::vector<std::string> fields)
+        : connection_(std::move(connection)),
+          wait_(wait),
+          table_(std::move(table)),
+          fields_(std::move(fields)),
+          secrets_(passwordsIn(connection_)) {}
+
+    bool connected() const { return conn_ != nullptr; }
+    void drop() { conn_.reset(); }
+
+    // Connects, logs in and finds the table and its fields.
+    std::optional<Failure> connect();
+
+    // The record that `statement` ("first", "last", "next", "previous") reads, from
+    // `key` for the last two: its result (possibly without rows), or the failure, after
+    // which the connection is dropped.
+    Answer read(const std::string& statement, const std::string* key);
+
+    // The message for the user: what happened and what to do, with libpq's or the
+    // server's own words as a second paragraph; never the password.
+    std::string message(const Failure& f, bool opening) const;
+
+  private:
+    std::optional<Failure> logIn(Deadline deadline);
+    std::optional<Failure> findTable();
+    // Waits for the answer to what was just sent (a pipeline's, up to its sync):
+    // its last result, or the first failure.
+    Answer answer(Deadline deadline, bool pipeline);
+    void nameServer(const QString& host, const QString& port);
+
+    std::string connection_;
+    NetworkWait& wait_;
+    std::string table_;
+    std::vector<std::string> fields_;
+    std::vector<std::string> secrets_;
+    Connection conn_;
+    QString server_, database_, user_;
+    std::map<std::string, std::string> statements_;
+    bool prepared_ = false;  // statements_ prepared in this session
+};
+
+void Link::nameServer(const QString& host, const QString& port) {
+    server_ = host;
+    if (!port.isEmpty()) server_ += QStringLiteral(", порт %1").arg(port);
+}
+
+std::optional<Failure> Link::connect() {
+    conn_.reset();
+    const Deadline deadline = after(PostgresDatabase::kLogInDeadline);
+    // Settings before "dbname" give way to the string's own; those after it win.
+    // A dead link is noticed between requests too: keepalives after 10 s of quiet,
+    // and a connection whose data stays unacknowledged for 10 s is given up.
+    std::vector<const char*> keys = {"keepalives",
+                                     "keepalives_idle",
+                                     "keepalives_interval",
+                                     "keepalives_count",
+                                     "tcp_user_timeout",
+                                     "gssencmode",
+                                     "fallback_application_name",
+                                     "dbname",
+                                     "client_encoding",
+                                     nullptr};
+    std::vector<const char*> values = {
+        "1", "10", "5", "2", "10000", "disable", "normodoc", connection_.c_str(), "UTF8", nullptr};
+    {
+        char* error = nullptr;
+        PQconninfoOption* parsed = PQconninfoParse(connection_.c_str(), &error);
+        const std::string why = trimmed(error);
+        PQfreemem(error);
+        if (parsed == nullptr) return failure(Problem::BadString, why);
+        PQconninfoFree(parsed);
+    }
+    std::map<std::string, std::string> options = effectiveOptions(keys, values);
+    database_ = qs(options["dbname"]);
+    user_ = qs(options["user"]);
+
+    // The host names are looked up here, without blocking, and handed to libpq as
+    // addresses (hostaddr), each name kept for TLS, the password file and messages;
+    // libpq's own lookup would block inside its non-blocking connect.
+    QStringList hosts = listOf(options, "host");
+    const QStringList addresses = listOf(options, "hostaddr");
+    const QStringList ports = listOf(options, "port");
+    nameServer(hosts.value(0), ports.value(0));
+    QStringList newHosts, newAddresses, newPorts;
+    bool lookedUp = false;
+    std::optional<Failure> lookupFailure;
+    for (int i = 0; i < hosts.size(); ++i) {
+        const QString host = hosts[i];
+        const QString port = ports.size() == hosts.size() ? ports[i] : ports.value(0);
+        const bool local = host.isEmpty() || host.startsWith(QLatin1Char('/')) ||
+                           host.startsWith(QLatin1Char('@'));
+        if (!addresses.value(i).isEmpty() || local) {
+            newHosts << host;
+            newAddresses << addresses.value(i);
+            newPorts << port;
+            continue;
+        }
+        lookedUp = true;
+        wait_.begin(
+            QStringLiteral("Подключение к серверу «%1»… Esc — прервать.").arg(host).toStdString());
+        const HostAddresses found = lookUpHost(host.toStdString(), wait_, deadline);
+        wait_.end();
+        if (found.outcome != Outcome::Ready) {
+            nameServer(host, port);
+            return found.outcome == Outcome::TimedOut ? failure(Problem::NameTimedOut)
+                                                      : fromOutcome(found.outcome);
+        }
+        if (found.addresses.empty() && !lookupFailure) {
+            nameServer(host, port);
+            lookupFailure = failure(Problem::NameUnknown, host.toStdString() + ": " + found.error);
+        }
+        for (const std::string& address : found.addresses) {
+            newHosts << host;
+            newAddresses << qs(address);
+            newPorts << port;
+        }
+    }
+    if (lookedUp && newHosts.isEmpty()) return lookupFailure;
+    const std::string hostList = newHosts.join(QLatin1Char(',')).toStdString();
+    const std::string addressList = newAddresses.join(QLatin1Char(',')).toStdString();
+    const std::string portList = newPorts.join(QLatin1Char(',')).toStdString();
+    // The session: read-only whatever the string or the role allow, dates in ISO
+    // form, and no query left running on the server longer than the program waits.
+    const std::string session =
+        options["options"] +
+        " -c default_transaction_read_only=on -c DateStyle=ISO"
+        " -c statement_timeout=" +
+        std::to_string(std::chrono::milliseconds(PostgresDatabase::kQueryDeadline).count());
+    keys.pop_back();
+    values.pop_back();
+    keys.push_back("options");
+    values.push_back(session.c_str());
+    if (lookedUp) {
+        keys.insert(keys.end(), {"host", "hostaddr"});
+        values.insert(values.end(), {hostList.c_str(), addressList.c_str()});
+        if (!ports.isEmpty()) {
+            keys.push_back("port");
+            values.push_back(portList.c_str());
+        }
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    conn_.reset(PQconnectStartParams(keys.data(), values.data(), 1));
+    if (!conn_) return failure(Problem::Other, "out of memory");
+    if (const char* pass = PQpass(conn_.get()); pass && *pass) secrets_.emplace_back(pass);
+    if (auto f = logIn(deadline)) {
+        conn_.reset();
+        return f;
+    }
+    if (auto f = findTable()) {
+        conn_.reset();
+        return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Link::logIn(Deadline deadline) {
+    PGconn* c = conn_.get();
+    // At once: an option libpq does not take, or a connection refused on the spot (a
+    // missing socket, no route); libpq's words tell which.
+    if (PQstatus(c) == CONNECTION_BAD) {
+        return failure(Problem::NotConnected, trimmed(PQerrorMessage(c)));
+    }
+    // Verbose, so that a refusal keeps its SQLSTATE in the message.
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    wait_.begin(
+        QStringLiteral("Подключение к серверу «%1»… Esc — прервать.").arg(server_).toStdString());
+    struct End {
+        NetworkWait& wait;
+        ~End() { wait.end(); }
+    } end{wait_};
+    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+    bool answered = false;  // the server has said something
+    bool secure = false;    // the last step was the TLS handshake
+    for (;;) {
+        const auto host = PQhost(c), port = PQport(c);
+        if (host && *host) nameServer(qs(host), qs(port ? port : ""));
+        if (polled == PGRES_POLLING_OK) break;
+        if (polled == PGRES_POLLING_FAILED) {
+            const std::string detail = trimmed(PQerrorMessage(c));
+            const std::string state = sqlstateIn(detail);
+            if (!state.empty()) return failure(problemOfState(state), detail);
+            if (PQconnectionNeedsPassword(c)) return failure(Problem::LogInRefused, detail);
+            if (secure) return failure(Problem::Secure, detail);
+            return failure(answered ? Problem::Other : Problem::Unreachable, detail);
+        }
+        const Outcome outcome =
+            wait_.socket(PQsocket(c),
+                         polled == PGRES_POLLING_READING ? NetworkWait::Direction::Read
+                                                         : NetworkWait::Direction::Write,
+                         deadline);
+        if (outcome != Outcome::Ready) return fromOutcome(outcome);
+        const ConnStatusType before = PQstatus(c);
+        secure = before == CONNECTION_SSL_STARTUP;
+        answered =
+            answered || before == CONNECTION_AWAITING_RESPONSE || before == CONNECTION_AUTH_OK;
+        polled = PQconnectPoll(c);
+    }
+    if (PQsetnonblocking(c, 1) != 0) return failure(Problem::Other, trimmed(PQerrorMessage(c)));
+    if (const char* name = PQuser(c)) user_ = qs(name);
+    if (const char* name = PQdb(c)) database_ = qs(name);
+    return std::nullopt;
+}
+
+Answer Link::answer(Deadline deadline, bool pipeline) {
+    PGconn* c = conn_.get();
+    auto lost = [&] { return Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c)))); };
+    auto gaveUp = [&](Outcome outcome) { return Answer(nullptr, fromOutcome(outcome)); };
+    for (int left = PQflush(c); left != 0; left = PQflush(c)) {
+        if (left < 0) return lost();
+        const Outcome o = wait_.socket(PQsocket(c), NetworkWait::Direction::Write, deadline);
+        if (o != Outcome::Ready) return gaveUp(o);
+    }
+    Result last;
+    for (;;) {
+        while (PQisBusy(c)) {
+            const Outcome o = wait_.socket(PQsocket(c), NetworkWait::Direction::Read, deadline);
+            if (o != Outcome::Ready) return gaveUp(o);
+            if (!PQconsumeInput(c)) return lost();
+        }
+        Result r(PQgetResult(c));
+        // Without a pipeline the results end with a null; in one, each command's do.
+        if (!r) {
+            if (!pipeline || PQstatus(c) == CONNECTION_BAD) break;
+            continue;
+        }
+        if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+        // The first failure is the one to tell.
+        if (!last || PQresultStatus(last.get()) == PGRES_TUPLES_OK ||
+            PQresultStatus(last.get()) == PGRES_COMMAND_OK) {
+            last = std::move(r);
+        }
+    }
+    if (pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
+    if (!last) return lost();
+    const ExecStatusType status = PQresultStatus(last.get());
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return Answer(std::move(last), std::nullopt);
+    const std::string detail = trimmed(PQresultErrorMessage(last.get()));
+    if (PQstatus(c) == CONNECTION_BAD) return Answer(nullptr, failure(Problem::Lost, detail));
+    const char* state = PQresultErrorField(last.get(), PG_DIAG_SQLSTATE);
+    return Answer(nullptr, failure(problemOfState(state ? state : ""), detail));
+}
+
+std::optional<Failure> Link::findTable() {
+    PGconn* c = conn_.get();
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
+    // The table whose name matches exactly, else ignoring letter case, with its
+    // fields in order, in one round trip.
+    const char* param[] = {table_.c_str()};
+    const bool sent = PQsendQueryParams(
+        c,
+        "SELECT n.nspname, c.relname, a.attname FROM pg_catalog.pg_class c "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
+        "AND NOT a.attisdropped "
+        "WHERE c.oid = (SELECT t.oid FROM pg_catalog.pg_class t "
+        "WHERE t.relkind IN ('r', 'p', 'v', 'm', 'f') AND lower(t.relname) = lower($1) "
+        "AND pg_catalog.pg_table_is_visible(t.oid) "
+        "ORDER BY t.relname = $1 DESC, t.relname LIMIT 1) ORDER BY a.attnum",
+        1, nullptr, param, nullptr, nullptr, 0);
+    auto [found, problem] =
+        sent ? answer(after(PostgresDatabase::kQueryDeadline), false)
+             : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+    wait_.end();
+    if (problem) return problem;
+    const PGresult* r = found.get();
+    if (PQntuples(r) == 0) return failure(Problem::NoTable);
+    const std::string relation =
+        quoted(c, PQgetvalue(r, 0, 0)) + "." + quoted(c, PQgetvalue(r, 0, 1));
+    // A field's own name, matched exactly first, then ignoring letter case.
+    auto column = [&](const std::string& field) -> std::optional<std::string> {
+        std::optional<std::string> folded;
+        for (int i = 0; i < PQntuples(r); ++i) {
+            if (PQgetisnull(r, i, 2)) continue;
+            const std::string name = PQgetvalue(r, i, 2);
+            if (name == field) return name;
+            if (!folded && qs(name).toLower() == qs(field).toLower()) folded = name;
+        }
+        return folded;
+    };
+    const auto position = column("Position");
+    if (!position) return Failure{Problem::NoField, {}, "Position"};
+    std::string select = "SELECT " + quoted(c, *position);
+    for (const std::string& field : fields_) {
+        const auto name = column(field);
+        if (!name) return Failure{Problem::NoField, {}, field};
+        select += ", " + quoted(c, *name);
+    }
+    select += " FROM " + relation + " ";
+    const std::string key = quoted(c, *position);
+    statements_ = {
+        {"first", select + "WHERE " + key + " IS NOT NULL ORDER BY " + key + " LIMIT 1"},
+        {"last", select + "WHERE " + key + " IS NOT NULL ORDER BY " + key + " DESC LIMIT 1"},
+        {"next", select + "WHERE " + key + " > $1 ORDER BY " + key + " LIMIT 1"},
+        {"previous", select + "WHERE " + key + " < $1 ORDER BY " + key + " DESC LIMIT 1"},
+    };
+    prepared_ = false;
+    return std::nullopt;
+}
+
+Answer Link::read(const std::string& statement, const std::string* key) {
+    PGconn* c = conn_.get();
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
+    const char* params[] = {key ? key->c_str() : nullptr};
+    // The statements are prepared with the first read of a session, in one pipeline
+    // and so in one round trip; the key goes as a parameter, never into the text.
+    bool sent = true;
+    const bool pipeline = !prepared_;
+    if (pipeline) {
+        sent = PQenterPipelineMode(c);
+        for (const auto& [name, text] : statements_) {
+            const int count = name == "next" || name == "previous" ? 1 : 0;
+            sent = sent && PQsendPrepare(c, name.c_str(), text.c_str(), count, nullptr);
+        }
+    }
+    sent = sent && PQsendQueryPrepared(c, statement.c_str(), key ? 1 : 0, key ? params : nullptr,
+                                       nullptr, nullptr, 0);
+    if (pipeline) sent = sent && PQpipelineSync(c);
+    auto outcome = sent ? answer(after(PostgresDatabase::kQueryDeadline), pipeline)
+                        : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+    if (!outcome.second) prepared_ = true;
+    wait_.end();
+    if (outcome.second) conn_.reset();
+    return outcome;
+}
+
+std::string Link::message(const Failure& f, bool opening) const {
+    const QString table = qs(table_);
+    QString what, todo;
+    const QString admin = QStringLiteral("Обратитесь к администратору.");
+    const QString again = opening
+                              ? QStringLiteral(
+                                    "Попробуйте ещё раз позже; если это повторяется, обратитесь к "
+                                    "администратору.")
+                              : QStringLiteral(
+                                    "Следующий переход к записи подключится к серверу заново; если "
+                                    "это повторяется, обратитесь к администратору.");
+    switch (f.problem) {
+        case Problem::BadString:
+            what = QStringLiteral("Строка подключения к серверу базы данных записана с ошибкой.");
+            todo = QStringLiteral("Исправьте переменную окружения NORMODOC_DATABASE.");
+            break;
+        case Problem::NameUnknown:
+            what = QStringLiteral("имя сервера не найдено.");
+            todo = QStringLiteral(
+                "Проверьте имя сервера в NORMODOC_DATABASE и подключение к "
+                "сети, или обратитесь к администратору.");
+            break;
+        case Problem::NameTimedOut:
+            what = QStringLiteral("служба имён (DNS) не ответила за %1 с, имя сервера не найдено.")
+                       .arg(PostgresDatabase::kLogInDeadline.count());
+            todo = QStringLiteral("Проверьте подключение к сети или обратитесь к администратору.");
+            break;
+        case Problem::Unreachable:
+            what = QStringLiteral("сервер недоступен.");
+            todo = QStringLiteral(
+                "Проверьте подключение к сети и что сервер работает, или "
+                "обратитесь к администратору.");
+            break;
+        case Problem::NotConnected:
+            what = QStringLiteral("подключиться к серверу не удалось.");
+            todo = QStringLiteral(
+                "Проверьте подключение к сети, что сервер работает и "
+                "параметры в NORMODOC_DATABASE, или обратитесь к "
+                "администратору.");
+            break;
+        case Problem::Secure:
+            what = QStringLiteral("не удаётся установить защищённое соединение (SSL).");
+            todo = QStringLiteral(
+                "Проверьте параметры SSL в NORMODOC_DATABASE или обратитесь к "
+                "администратору.");
+            break;
+        case Problem::TimedOut:
+            what = QStringLiteral("сервер не ответил за %1 с, ожидание прекращено.")
+                       .arg(opening ? PostgresDatabase::kLogInDeadline.count()
+                                    : PostgresDatabase::kQueryDeadline.count());
+            todo = again;
+            break;
+        case Problem::Abandoned:
+            what = QStringLiteral("ожидание ответа сервера прервано клавишей Esc.");
+            todo = again;
+            break;
+        case Problem::LogInRefused:
+            what = QStringLiteral(
+                       "сервер отказал во входе пользователю «%1»: неверное имя "
+                       "пользователя или пароль.")
+                       .arg(user_);
+            todo = QStringLiteral(
+                "Проверьте имя и пароль (в файле паролей PostgreSQL или в "
+                "NORMODOC_DATABASE) или обратитесь к администратору.");
+            break;
+        case Problem::NoDatabase:
+            what = QStringLiteral("такой базы данных на сервере нет.");
+            todo = QStringLiteral(
+                "Проверьте имя базы данных в NORMODOC_DATABASE или обратитесь "
+                "к администратору.");
+            break;
+        case Problem::NoTable:
+            what = QStringLiteral("в базе нет таблицы «%1».").arg(table);
+            todo = admin;
+            break;
+        case Problem::NoField:
+            what = f.subject == "Position"
+                       ? QStringLiteral(
+                             "в таблице «%1» нет поля «Position», задающего порядок "
+                             "записей.")
+                             .arg(table)
+                       : QStringLiteral("в таблице «%1» нет поля «%2».").arg(table, qs(f.subject));
+            todo = admin;
+            break;
+        case Problem::NotPermitted:
+            what = QStringLiteral("пользователю «%1» не разрешено читать таблицу «%2».")
+                       .arg(user_, table);
+            todo = QStringLiteral(
+                "Обратитесь к администратору: нужно право SELECT на эту "
+                "таблицу.");
+            break;
+        case Problem::Lost:
+            what = QStringLiteral("соединение с сервером потеряно.");
+            todo = again;
+            break;
+        case Problem::Other:
+            what = QStringLiteral("сервер сообщил об ошибке.");
+            todo = admin;
+            break;
+    }
+    QString text = what + QLatin1Char(' ') + todo;
+    if (f.problem != Problem::BadString) {
+        text = (opening ? QStringLiteral("Не удаётся открыть базу данных «%1» на сервере «%2»: %3")
+                        : QStringLiteral("Чтение базы данных «%1» на сервере «%2» прервано: %3"))
+                   .arg(database_, server_, text);
+    }
+    // Only libpq's and the server's words can repeat a password; ours name the server,
+    // the database and the user as libpq parsed them.
+    std::string out = text.toStdString();
+    if (!f.detail.empty()) out += "\n\n" + scrubbed(qs(f.detail), secrets_);
+    return out;
+}
+
+class PostgresCursor : public RecordCursor {
+  public:
+    PostgresCursor(std::unique_ptr<Link> link, int fieldCount)
+        : link_(std::move(link)), fieldCount_(fieldCount) {}
+
+    // The first fetch; on failure the message.
+    std::optional<std::string> start() {
+        auto [r, problem] = link_->read("first", nullptr);
+        if (problem) return link_->message(*problem, true);
+        take(r.get());
+        return std::nullopt;
+    }
+
+    bool moveFirst() override { return move("first", false); }
+    bool moveLast() override { return move("last", false); }
+    bool moveNext() override { return move("next", true); }
+    bool movePrevious() override { return move("previous", true); }
+    std::vector<std::string> values() const override { return values_; }
+    std::string moveError() const override { return moveError_; }
+
+  private:
+    // Makes the result's record current; returns whether that changed the record.
+    bool take(const PGresult* r) {
+        if (PQntuples(r) == 0) return false;
+        const std::string key = PQgetvalue(r, 0, 0);
+        const bool moved = !key_ || *key_ != key;
+        key_ = key;
+        values_.clear();
+        for (int i = 1; i <= fieldCount_; ++i) values_.push_back(displayText(r, i));
+        return moved;
+    }
+
+    // A move; one from the current record (next, previous) goes nowhere without one.
+    // After a failure the connection is gone: the next move connects anew, once, and
+    // reads on from the record on display, which stays whatever happens.
+    bool move(const char* statement, bool fromCurrent) {
+        moveError_.clear();
+        if (fromCurrent && !key_) return false;
+        if (!link_->connected()) {
+            if (auto problem = link_->connect()) {
+                moveError_ = link_->message(*problem, false);
+                return false;
+            }
+        }
+        auto [r, problem] = link_->read(statement, fromCurrent ? &*key_ : nullptr);
+        if (problem) {
+            moveError_ = link_->message(*problem, false);
+            return false;
+        }
+        return take(r.get());
+    }
+
+    std::unique_ptr<Link> link_;
+    int fieldCount_;
+    std::string moveError_;
+    std::optional<std::string> key_;  // Position of the current record, as text
+    std::vector<std::string> values_;
+};
+
+BlockingWait& blockingWait() {
+    static BlockingWait wait;
+    return wait;
+}
+
+}  // namespace
+
+bool isPostgresConnection(const std::string& value) {
+    return value.starts_with("postgresql://") || value.starts_with("postgres://") ||
+           value.find('=') != std::string::npos;
+}
+
+PostgresDatabase::PostgresDatabase(std::string connection, NetworkWait& wait)
+    : connection_(std::move(connection)), wait_(wait) {}
+
+PostgresDatabase::PostgresDatabase(std::string connection)
+    : PostgresDatabase(std::move(connection), blockingWait()) {}
+
+OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::string& table,
+                                  const std::vector<std::string>& fields) {
+    if (const std::string& reason = loadLibpq(); !reason.empty()) {
+        return OpenResult::failed(
+            QStringLiteral("Не удаётся подключиться к серверу базы данных: не загружается "
+                           "библиотека PostgreSQL. Для работы с сервером программе нужен "
+                           "пакет libpq5: установите его (sudo apt install libpq5) и "
+                           "запустите программу заново.\n\n%1")
+                .arg(qs(reason))
+                .toStdString());
+    }
+    auto link = std::make_unique<Link>(connection_, wait_, table, fields);
+    if (auto problem = link->connect()) return OpenResult::failed(link->message(*problem, true));
+    auto cursor =
+        std::make_unique<PostgresCursor>(std::move(link), static_cast<int>(fields.size()));
+    if (auto error = cursor->start()) return OpenResult::failed(*error);
+    return OpenResult::opened(std::move(cursor));
+}
+
+}  // namespace normodoc

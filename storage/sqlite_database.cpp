@@ -1,0 +1,383 @@
+#include "storage/sqlite_database.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "platform/system.h"
+#include "storage/data_files.h"
+#include "storage/sqlite_reader.h"
+
+namespace normodoc {
+namespace {
+
+// A step of opening or moving: nothing when it worked, else the reason for the user.
+using Failure = std::optional<QString>;
+
+// The database file as found, and the name it is shown by in messages.
+struct DataFile {
+    QString path;
+    QString shownName;  // the bare name the program asked for
+    QString sidecar(const char* suffix) const { return path + QLatin1String(suffix); }
+    QString sidecarName(const char* suffix) const {
+        return QFileInfo(path).fileName() + QLatin1String(suffix);
+    }
+};
+
+// The reasons, one per cause; each ends a sentence that names the database file.
+namespace reason {
+QString notFound(const QDir& dir) {
+    return QStringLiteral("файл не найден в папке программы «%1».")
+        .arg(QDir::toNativeSeparators(dir.absolutePath()));
+}
+QString notAFile(const QString& kind) {
+    return QStringLiteral("это не файл, а %1.").arg(kind);
+}
+QString unreadable() {
+    return QStringLiteral("нет права на чтение файла.");
+}
+QString readError() {
+    return QStringLiteral("ошибка чтения файла.");
+}
+QString empty() {
+    return QStringLiteral("файл пуст.");
+}
+QString notADatabase() {
+    return QStringLiteral("файл не является базой данных.");
+}
+QString damaged() {
+    return QStringLiteral("файл повреждён.");
+}
+QString inUse() {
+    return QStringLiteral("файл занят другой программой.");
+}
+QString hotJournal(const QString& journal) {
+    return QStringLiteral("запись в файл не была завершена, рядом лежит её журнал «%1».")
+        .arg(journal);
+}
+QString unfinishedWal(const QString& wal) {
+    return QStringLiteral(
+               "файл занят другой программой или запись в него не была завершена: рядом "
+               "лежит «%1».")
+        .arg(wal);
+}
+QString noTable(const QString& table) {
+    return QStringLiteral("в базе нет таблицы «%1».").arg(table);
+}
+QString noField(const QString& table, const QString& field) {
+    return QStringLiteral("в таблице «%1» нет поля «%2».").arg(table, field);
+}
+QString noRecordOrder(const QString& table) {
+    return QStringLiteral("таблицу «%1» нельзя прочитать по порядку записей.").arg(table);
+}
+QString tooBig() {
+    return QStringLiteral("значение в записи больше, чем программа может прочитать.");
+}
+QString unknownFormat() {
+    return QStringLiteral("версия формата файла программе неизвестна.");
+}
+// Any other failure of the engine, by its result code.
+QString other(int code) {
+    return QStringLiteral("файл не читается (ошибка %1).").arg(code);
+}
+}  // namespace reason
+
+// The reason behind an engine error, from SQLite's extended result code.
+QString reasonOf(int code, const DataFile& file) {
+    switch (code & 0xff) {
+        case 5:  // SQLITE_BUSY: another connection holds a lock that keeps readers out
+        case 6:  // SQLITE_LOCKED
+            return reason::inUse();
+        case 8:  // SQLITE_READONLY: a reader meets a hot journal it may not roll back
+            if (QFileInfo(file.sidecar("-journal")).size() > 0) {
+                return reason::hotJournal(file.sidecarName("-journal"));
+            }
+            break;
+        case 10:  // SQLITE_IOERR
+            return reason::readError();
+        case 11:  // SQLITE_CORRUPT
+            return reason::damaged();
+        case 18:  // SQLITE_TOOBIG: a value longer than the engine's limit
+            return reason::tooBig();
+        case 26:  // SQLITE_NOTADB
+            return reason::notADatabase();
+        default:
+            break;
+    }
+    return reason::other(code);
+}
+
+// What kind of entry other than a regular file `mode` is, in words.
+QString kindName(FileKind kind) {
+    switch (kind) {
+        case FileKind::Directory:
+            return QStringLiteral("папка");
+        case FileKind::Pipe:
+            return QStringLiteral("именованный канал");
+        case FileKind::Device:
+            return QStringLiteral("устройство");
+        case FileKind::Socket:
+            return QStringLiteral("сокет");
+        case FileKind::Regular:
+        case FileKind::Other:
+            break;
+    }
+    return QStringLiteral("особый файл");
+}
+
+std::uint32_t bigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Looks at the file before SQLite does: it must be a regular file once links are
+// followed (opening a FIFO would block for ever, a device could be anything), readable,
+// and begin with an SQLite header that agrees with the file's size. Sets `wal` when the
+// header marks the file as kept in write-ahead-log mode.
+//
+// The file is opened non-blocking and without becoming a terminal, and closed again at
+// once. Closing drops every POSIX lock this process holds on the file, which is harmless
+// here: the data control holds no other connection to it while it opens.
+Failure inspect(const DataFile& file, bool& wal) {
+    const std::string path = QFile::encodeName(file.path).toStdString();
+    FileStatus info;
+    if (const FileError error = fileStatus(path, info); error != FileError::None) {
+        return error == FileError::Denied ? reason::unreadable()
+                                          : reason::notFound(QFileInfo(file.path).absoluteDir());
+    }
+    if (info.kind != FileKind::Regular) return reason::notAFile(kindName(info.kind));
+
+    std::array<unsigned char, 100> header{};
+    long long got = -1;
+    {
+        const ReadOnlyFile opened(path);
+        if (opened.error() != FileError::None) {
+            return opened.error() == FileError::Denied ? reason::unreadable() : reason::readError();
+        }
+        // Checked again on what was opened, in case the name was swapped in between.
+        if (opened.status(info) && info.kind == FileKind::Regular) {
+            got = opened.read(header.data(), header.size(), 0);
+        }
+    }
+    if (info.kind != FileKind::Regular) return reason::notAFile(kindName(info.kind));
+    if (got < 0) return reason::readError();
+    if (got == 0) return reason::empty();
+
+    static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero
+    if (got < static_cast<long long>(sizeof kMagic) ||
+        std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
+        return reason::notADatabase();
+    }
+    if (got < static_cast<long long>(header.size())) return reason::damaged();
+
+    // Page size at 16 (1 stands for 65536): a power of two from 512 on.
+    std::uint32_t pageSize = bigEndian(&header[16], 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return reason::damaged();
+    // The size in pages at 28 counts only while the change counter at 24 equals the
+    // one at 92; a file shorter than that has lost its end.
+    const std::uint32_t pages = bigEndian(&header[28], 4);
+    if (pages != 0 && bigEndian(&header[24], 4) == bigEndian(&header[92], 4) &&
+        info.size < std::uint64_t{pages} * pageSize) {
+        return reason::damaged();
+    }
+    // The write and read format versions at 18 and 19: 2 is write-ahead-log mode; a
+    // file that needs a later reader says so at 19. The schema format at 44 is 1 to 4,
+    // or 0 while the file holds no schema.
+    if (header[19] > 2 || bigEndian(&header[44], 4) > 4) return reason::unknownFormat();
+    wal = header[18] == 2 || header[19] == 2;
+    return {};
+}
+
+QString quoteIdentifier(const QString& name) {
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Field values as a Russian reader expects them; dates as 26.04.1993.
+QString displayText(const QVariant& value) {
+    if (value.isNull()) return {};
+    const QString text = value.toString();
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T]00:00(?::00(?:\\.0+)?)?)?$"));
+    const auto match = iso.match(text);
+    if (match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                         match.captured(3).toInt());
+        if (date.isValid()) return date.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    return text;
+}
+
+class SqliteCursor : public RecordCursor {
+  public:
+    explicit SqliteCursor(DataFile file) : file_(std::move(file)) {}
+
+    // Opens the file so that SQLite can neither create nor change any file.
+    //
+    // A file in rollback-journal mode is opened read-only (mode=ro) with locking as
+    // usual: a writer that holds the file shows as SQLITE_BUSY, and a hot journal beside
+    // it as SQLITE_READONLY, since a read-only connection may not roll it back; SQLite
+    // writes no journal for a reader.
+    //
+    // A file in write-ahead-log mode would get -wal and -shm files beside it from any
+    // reader that locks, so it is opened immutable=1, without locks or a log. That reads
+    // the file alone, which is the whole database only while no -wal file with content
+    // lies beside it; one that does means a program has the file open or did not finish
+    // with it, and the file is refused. Reading goes on without locks, so a program that
+    // starts writing the file later shows as damage on a move, never as a wait.
+    //
+    // The busy timeout is short: a lock held for a commit is waited out, one held for
+    // longer is reported at once instead of freezing the window.
+    Failure connect(bool wal) {
+        if (wal && QFileInfo(file_.sidecar("-wal")).size() > 0) {
+            return reason::unfinishedWal(file_.sidecarName("-wal"));
+        }
+        connection_.emplace(file_.path, wal ? "mode=ro&immutable=1" : "mode=ro", 50);
+        if (connection_->openResult() != 0) return reasonOf(connection_->openResult(), file_);
+        return {};
+    }
+
+    // Checks that the database has the table, with every field asked for.
+    Failure checkTable(const QString& table, const QStringList& fields) {
+        sqlite::Statement tables(*connection_,
+                                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                "'table' AND name = ? COLLATE NOCASE"));
+        tables.bind(1, table);
+        if (!tables.next()) {
+            if (tables.error() != 0) return reasonOf(tables.error(), file_);
+            return reason::noTable(table);
+        }
+
+        sqlite::Statement info(*connection_,
+                               QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+        QStringList columns;
+        while (info.next()) columns << info.text(1).toLower();
+        if (info.error() != 0) return reasonOf(info.error(), file_);
+        for (const QString& field : fields) {
+            if (!columns.contains(field.toLower())) return reason::noField(table, field);
+        }
+        return {};
+    }
+
+    // Prepares the queries of the four moves, in rowid order.
+    Failure prepare(const QString& table, const QStringList& fields) {
+        QStringList columns;
+        for (const QString& f : fields) columns << quoteIdentifier(f);
+        const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 ")
+                                   .arg(columns.join(QLatin1String(", ")), quoteIdentifier(table));
+        auto prepare = [&](std::optional<sqlite::Statement>& query, const QString& rest) {
+            query.emplace(*connection_, select + rest);
+            return query->prepareResult() == 0;
+        };
+        fieldCount_ = static_cast<int>(fields.size());
+        for (auto [query, rest] :
+             {std::pair{&first_, "ORDER BY rowid LIMIT 1"},
+              std::pair{&last_, "ORDER BY rowid DESC LIMIT 1"},
+              std::pair{&next_, "WHERE rowid > ? ORDER BY rowid LIMIT 1"},
+              std::pair{&previous_, "WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"}}) {
+            if (prepare(*query, QLatin1String(rest))) continue;
+            const int error = (*query)->prepareResult();
+            // A table without rowids fails as SQLITE_ERROR; an engine failure has its own.
+            return (error & 0xff) == 1 ? reason::noRecordOrder(table) : reasonOf(error, file_);
+        }
+        return {};
+    }
+
+    // Makes the first record current; a damaged file shows here at the latest.
+    Failure start() {
+        fetch(*first_);
+        if (moveError_.isEmpty()) return {};
+        return reasonText_;
+    }
+
+    bool moveFirst() override { return fetch(*first_); }
+    bool moveLast() override { return fetch(*last_); }
+    bool moveNext() override {
+        if (!rowid_) return clear();
+        return fetch(*next_, *rowid_);
+    }
+    bool movePrevious() override {
+        if (!rowid_) return clear();
+        return fetch(*previous_, *rowid_);
+    }
+    std::vector<std::string> values() const override { return values_; }
+    std::string moveError() const override { return moveError_.toStdString(); }
+
+  private:
+    bool clear() {
+        moveError_.clear();
+        return false;
+    }
+
+    // Runs a query for one record; on a record makes it current. A failure leaves the
+    // current record as it was and gives its reason.
+    bool fetch(sqlite::Statement& query, std::optional<qint64> after = {}) {
+        moveError_.clear();
+        query.restart();
+        if (after) query.bind(1, *after);
+        const bool found = query.next();
+        if (!found) {
+            if (query.error() != 0) {
+                reasonText_ = reasonOf(query.error(), file_);
+                moveError_ = QStringLiteral("Не удаётся прочитать запись базы данных «%1»: %2")
+                                 .arg(file_.shownName, reasonText_);
+            }
+            query.restart();
+            return false;
+        }
+        const qint64 rowid = query.integer(0);
+        const bool moved = !rowid_ || *rowid_ != rowid;
+        rowid_ = rowid;
+        values_.clear();
+        for (int i = 1; i <= fieldCount_; ++i) {
+            values_.push_back(displayText(query.value(i)).toStdString());
+        }
+        // Ends the read, so that the connection holds no lock between moves.
+        query.restart();
+        return moved;
+    }
+
+    DataFile file_;
+    // Before the queries, so that it goes only after the queries that use it.
+    std::optional<sqlite::Connection> connection_;
+    std::optional<sqlite::Statement> first_, last_, next_, previous_;
+    int fieldCount_ = 0;
+    std::optional<qint64> rowid_;
+    std::vector<std::string> values_;
+    QString moveError_;   // the whole message of the last move's failure
+    QString reasonText_;  // its reason alone
+};
+
+}  // namespace
+
+OpenResult SqliteDatabase::open(const std::string& fileName, const std::string& table,
+                                const std::vector<std::string>& fields) {
+    const QString name = QString::fromStdString(fileName);
+    const QString tableName = QString::fromStdString(table);
+    QStringList fieldNames;
+    for (const std::string& f : fields) fieldNames << QString::fromStdString(f);
+    auto fail = [&](const QString& reason) {
+        return OpenResult::failed(QStringLiteral("Не удаётся открыть базу данных «%1»: %2")
+                                      .arg(name, reason)
+                                      .toStdString());
+    };
+
+    DataFile file{findCaseInsensitive(dataDir_, name), name};
+    if (file.path.isEmpty()) return fail(reason::notFound(dataDir_));
+    bool wal = false;
+    if (Failure f = inspect(file, wal)) return fail(*f);
+    auto cursor = std::make_unique<SqliteCursor>(file);
+    if (Failure f = cursor->connect(wal)) return fail(*f);
+    if (Failure f = cursor->checkTable(tableName, fieldNames)) return fail(*f);
+    if (Failure f = cursor->prepare(tableName, fieldNames)) return fail(*f);
+    if (Failure f = cursor->start()) return fail(*f);
+    return OpenResult::opened(std::move(cursor));
+}
+
+}  // namespace normodoc

@@ -1,0 +1,233 @@
+// The SQLite data control engine on small databases made here, and on the shipped one.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <set>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "app/qt_services.h"
+#include "reference/catalogue.h"
+#include "storage/sqlite_database.h"
+#include "support/directory_state.h"
+#include "support/fakes.h"
+#include "support/open_table.h"
+#include "support/sqlite_files.h"
+#include "view/main_view.h"
+
+namespace normodoc {
+namespace {
+
+using testing::kDocumentTable;
+using testing::runSql;
+
+struct Dir {
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+    std::unique_ptr<RecordCursor> open(std::string& error) {
+        SqliteDatabase db{QDir(dir.path())};
+        return testing::openDocuments(db, error);
+    }
+};
+
+std::string numberOf(const RecordCursor& c) {
+    const auto v = c.values();
+    return v.empty() ? std::string() : v[0];
+}
+
+TEST(SqliteData, MovesThroughTheTableInItsOrderAndStopsAtTheEnds) {
+    Dir d;
+    runSql(
+        d.path("document.mdb"),  // any letter case
+        {kDocumentTable, "INSERT INTO AllDocument VALUES ('Б', 'Второй', 'т', NULL, '1993-04-26')",
+         "INSERT INTO AllDocument VALUES ('А', 'Первый', 'т', 'Бердин Г.М.', NULL)",
+         "INSERT INTO AllDocument VALUES ('В', 'Третий', 'т', '', '1997-09-24 00:00:00')"});
+    std::string error;
+    auto c = d.open(error);
+    ASSERT_NE(c, nullptr) << error;
+    EXPECT_EQ(c->values(), (std::vector<std::string>{"Б", "Второй", "т", "", "26.04.1993"}));
+    EXPECT_FALSE(c->movePrevious());
+    EXPECT_FALSE(c->moveFirst());  // already there
+    EXPECT_TRUE(c->moveNext());
+    EXPECT_EQ(c->values(), (std::vector<std::string>{"А", "Первый", "т", "Бердин Г.М.", ""}));
+    EXPECT_TRUE(c->moveNext());
+    EXPECT_EQ(c->values()[4], "24.09.1997");
+    EXPECT_FALSE(c->moveNext());
+    EXPECT_EQ(numberOf(*c), "В");
+    EXPECT_TRUE(c->movePrevious());
+    EXPECT_EQ(numberOf(*c), "А");
+    EXPECT_TRUE(c->moveLast());
+    EXPECT_EQ(numberOf(*c), "В");
+    EXPECT_FALSE(c->moveLast());
+    EXPECT_TRUE(c->moveFirst());
+    EXPECT_EQ(numberOf(*c), "Б");
+}
+
+// Whatever the engine stores in a field, the bound label shows it as the user reads it.
+TEST(SqliteData, ShowsEachKindOfStoredValueAsText) {
+    struct Row {
+        const char* stored;
+        std::string shown;
+    };
+    const std::vector<Row> rows = {
+        {"42", "42"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"1.5", "1.5"},
+        {"100.0", "100"},
+        {"1e20", "1e+20"},
+        {"0.1", "0.1"},
+        {"x'd0b0d0b1'", "аб"},  // a blob of UTF-8
+        {"x''", ""},
+        {"NULL", ""},
+        {"''", ""},
+        {"'  Т-21 '", "  Т-21 "},
+        {"'2004-02-29'", "29.02.2004"},
+        {"'2003-02-29'", "2003-02-29"},  // no such day: shown as stored
+        {"'1997-09-24T00:00:00.000'", "24.09.1997"},
+        {"'1997-09-24 12:30:00'", "1997-09-24 12:30:00"},
+    };
+    Dir d;
+    // Columns without a declared type keep each value in the kind it was written in.
+    QStringList sql{"CREATE TABLE AllDocument (Number, Name, MiniText, Boss, Date)"};
+    for (const Row& row : rows) {
+        sql << QStringLiteral("INSERT INTO AllDocument VALUES ('', '', '', '', %1)")
+                   .arg(QString::fromUtf8(row.stored));
+    }
+    runSql(d.path("DOCUMENT.MDB"), sql);
+    std::string error;
+    auto c = d.open(error);
+    ASSERT_NE(c, nullptr) << error;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(c->moveNext()) << rows[i].stored;
+        }
+        EXPECT_EQ(c->values().at(4), rows[i].shown) << rows[i].stored;
+    }
+}
+
+TEST(SqliteData, EmptyTableShowsNothingAndDoesNotMove) {
+    Dir d;
+    runSql(d.path("DOCUMENT.MDB"), {kDocumentTable});
+    std::string error;
+    auto c = d.open(error);
+    ASSERT_NE(c, nullptr) << error;
+    EXPECT_TRUE(c->values().empty());
+    EXPECT_FALSE(c->moveNext());
+    EXPECT_FALSE(c->moveLast());
+    EXPECT_FALSE(c->movePrevious());
+}
+
+TEST(SqliteData, ShippedDatabaseHoldsEveryCatalogueDocumentOnce) {
+    Dir d;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NORMODOC_BUILD_DATA_DIR "/DOCUMENT.MDB"),
+                            d.path("DOCUMENT.MDB")));
+    std::string error;
+    auto c = d.open(error);
+    ASSERT_NE(c, nullptr) << error;
+    EXPECT_EQ(c->values(), (std::vector<std::string>{
+                               "ЦРБ/162", "Правила технической эксплуатации железных дорог РФ",
+                               c->values()[2], "Бердин Г.М.", "26.04.1993"}));
+    std::vector<std::string> numbers;
+    do {
+        numbers.push_back(numberOf(*c));
+        EXPECT_FALSE(c->values()[2].empty()) << numberOf(*c);
+    } while (c->moveNext());
+    const std::set<std::string> distinct(numbers.begin(), numbers.end());
+    EXPECT_EQ(distinct.size(), numbers.size());
+    std::set<std::string> catalogued;
+    for (const Listing& listing : catalogueListings()) {
+        for (std::string_view line : listing.lines) catalogued.emplace(*recordNumberOfLine(line));
+    }
+    EXPECT_EQ(distinct, catalogued);
+    // Instructions first, the telegrams of the rest last.
+    EXPECT_EQ(numbers[10], "Т-21");
+    EXPECT_EQ(numbers.back(), "ТР-3");
+}
+
+TEST(SqliteData, ABrowsingSessionLeavesTheFileAsItWas) {
+    Dir d;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(NORMODOC_BUILD_DATA_DIR "/DOCUMENT.MDB"),
+                            d.path("DOCUMENT.MDB")));
+    const auto before = testing::directoryState(d.dir.path());
+    {
+        testing::Doubles doubles;
+        SqliteDatabase database{QDir(d.dir.path())};
+        MainForm f(doubles.services(nullptr, &database));
+        auto& help = doubles.help;
+        auto& messages = doubles.messages;
+        f.Form_Load();
+        f.userSelect(f.Option10);
+        EXPECT_EQ(f.NumLab.caption(), "ЦРБ/162");
+        for (int i = 0; i < 20; ++i) f.userDataMove(f.Data1, DataMove::Next);
+        f.userDataMove(f.Data1, DataMove::Last);
+        EXPECT_EQ(f.NumLab.caption(), "ТР-3");
+        f.userKeyPress(f.Option13, MainForm::EnterKey);
+        EXPECT_EQ(help.requests.back().context, 620);
+        f.userDataMove(f.Data1, DataMove::Previous);
+        f.userSelect(f.Option14);
+        f.NumLab.setCaption("ЦРБ/176");  // what a list selection does
+        f.userSelect(f.Option13);
+        EXPECT_EQ(f.NumLab.caption(), "ЦРБ/162");
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    EXPECT_EQ(testing::directoryState(d.dir.path()), before);
+}
+
+}  // namespace
+}  // namespace normodoc
+
+namespace normodoc {
+namespace {
+
+// A database file missing at start: its box waits for the window and comes over it,
+// naming the folder that was looked in.
+TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
+    QTemporaryDir empty;
+    QtMessageBox messages;
+    testing::Doubles d;
+    SqliteDatabase database{QDir(empty.path())};
+    // A box raised before the window would block here: closed and noted.
+    bool early = false;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                early = true;
+                box->accept();
+            }
+        }
+    });
+    messages.holdUntilShown();
+    Services services = d.services(nullptr, &database);
+    MainForm form({services.help, messages, services.random, services.clock, services.screen,
+                   services.app, services.database});
+    MainView view(form);
+    messages.setWindow(&view);
+    form.Form_Load();
+    EXPECT_FALSE(early) << "a box before the window";
+    view.show();
+    QString text;
+    bool windowShown = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(50, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    text = box->text();
+                    windowShown = view.isVisible() && box->parentWidget() == &view;
+                    box->accept();
+                }
+            }
+        });
+    });
+    QTest::qWait(300);
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(text, QStringLiteral("Не удаётся открыть базу данных «DOCUMENT.MDB»: файл не найден "
+                                   "в папке программы «%1».")
+                        .arg(QDir::toNativeSeparators(empty.path())));
+}
+
+}  // namespace
+}  // namespace normodoc

@@ -1,0 +1,470 @@
+#include "view/accessibility.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QWindow>
+#include <algorithm>
+
+#include "view/widgets.h"
+
+namespace normodoc {
+namespace {
+
+// A label: its text is its name and is readable through the text interface.
+class LabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit LabelAccessible(LabelWidget* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return label()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // QAccessibleTextInterface: the whole text, nothing selected, no cursor.
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = label()->text();
+        startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(label()->text().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+  private:
+    LabelWidget* label() const { return static_cast<LabelWidget*>(widget()); }
+};
+
+// A frame, the picture box, the navigator or a window: a fixed role and a name that
+// follows the caption or title.
+class NamedAccessible : public QAccessibleWidget {
+  public:
+    NamedAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            if (auto* frame = dynamic_cast<FrameWidget*>(widget())) return frame->caption();
+            if (auto* navigator = dynamic_cast<NavigatorWidget*>(widget())) {
+                return navigator->caption().trimmed();
+            }
+            if (widget()->isWindow()) return widget()->windowTitle();
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// An option button. The view keeps the groups itself, so the toolkit would call the
+// buttons check boxes.
+class OptionAccessible : public QAccessibleWidget {
+  public:
+    explicit OptionAccessible(OptionWidget* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            button()->click();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+
+  private:
+    OptionWidget* button() const { return static_cast<OptionWidget*>(widget()); }
+};
+
+// One line of the answer list. Moving through the lines ticks nothing; pressing or
+// toggling a line acts as a mouse press on it. The press goes to the list's handler
+// as it is at the time of the press.
+class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+  public:
+    AnswerLineAccessible(QListWidget* list, int row) : list_(list), row_(row) {}
+
+    bool isValid() const override { return list_ && row_ < list_->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return list_ ? list_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(list_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid()) return {};
+        return list_->item(row_)->text();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = list_->visualItemRect(list_->item(row_));
+        return QRect(list_->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = list_->item(row_)->isSelected();
+        s.focused = list_->hasFocus() && list_->currentRow() == row_;
+        const QRect r = list_->visualItemRect(list_->item(row_));
+        s.invisible = !list_->isVisible() || !list_->viewport()->rect().intersects(r);
+        s.offscreen = s.invisible;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface) {
+            return static_cast<QAccessibleActionInterface*>(this);
+        }
+        return nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString& name) override {
+        if (!isValid() || (name != pressAction() && name != toggleAction())) return;
+        auto* list = dynamic_cast<ListWidget*>(list_.data());
+        if (list != nullptr && list->onAccessiblePress) list->onAccessiblePress(row_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    QPointer<QListWidget> list_;
+    int row_;
+};
+
+// The answer list: its lines are AnswerLineAccessible children, one per row, made
+// when first asked for and kept while the list lives. Made also for a list that is
+// still being constructed (ListWidget::linesOf), so it reads the list as a
+// QListWidget only.
+class AnswerListAccessible : public QAccessibleWidget {
+  public:
+    explicit AnswerListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ~AnswerListAccessible() override {
+        for (QAccessible::Id id : std::as_const(lines_)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return list()->count(); }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= list()->count()) return nullptr;
+        auto it = lines_.constFind(index);
+        if (it == lines_.constEnd()) {
+            it = lines_.insert(index, QAccessible::registerAccessibleInterface(
+                                          new AnswerLineAccessible(list(), index)));
+        }
+        return QAccessible::accessibleInterface(*it);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = lines_.constBegin(); it != lines_.constEnd(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child) {
+                return it.key() < list()->count() ? it.key() : -1;
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint at = list()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = list()->indexAt(at);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        return list()->hasFocus() ? child(list()->currentRow()) : nullptr;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiSelectable = true;
+        return s;
+    }
+
+  private:
+    QListWidget* list() const { return static_cast<QListWidget*>(widget()); }
+    mutable QHash<int, QAccessible::Id> lines_;
+};
+
+// News from a widget (the navigator: the record it has moved to), as an object of
+// its own without a widget: the widget's last child, with the role of a
+// notification, shown anew with each report. A screen reader speaks a notification
+// when it is shown, wherever the keyboard focus is.
+class AnnouncementAccessible : public QAccessibleInterface {
+  public:
+    explicit AnnouncementAccessible(QWidget* owner) : owner_(owner) {}
+
+    void report(const QString& text) { text_ = text; }
+    bool isValid() const override { return owner_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(owner_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? text_ : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!owner_) return {};
+        return QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = !owner_ || !owner_->isVisible() || text_.isEmpty();
+        return s;
+    }
+
+  private:
+    QPointer<QWidget> owner_;
+    QString text_;
+};
+
+// The navigator: its buttons, then what it last reported.
+class NavigatorAccessible : public NamedAccessible {
+  public:
+    explicit NavigatorAccessible(QWidget* navigator)
+        : NamedAccessible(navigator, QAccessible::Grouping) {}
+    ~NavigatorAccessible() override {
+        if (announcement_ != 0) QAccessible::deleteAccessibleInterface(announcement_);
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
+    QAccessibleInterface* child(int index) const override {
+        if (index == QAccessibleWidget::childCount()) return announcement();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (announcement_ != 0 && child == QAccessible::accessibleInterface(announcement_)) {
+            return QAccessibleWidget::childCount();
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    // Hides the last report and shows `text` in its place.
+    void announce(const QString& text) {
+        AnnouncementAccessible* news = announcement();
+        if (!news->text(QAccessible::Name).isEmpty()) {
+            news->report({});
+            QAccessibleEvent hidden(news, QAccessible::ObjectHide);
+            QAccessible::updateAccessibility(&hidden);
+        }
+        news->report(text);
+        QAccessibleEvent named(news, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QAccessibleEvent shown(news, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+  private:
+    AnnouncementAccessible* announcement() const {
+        if (announcement_ == 0) {
+            announcement_ =
+                QAccessible::registerAccessibleInterface(new AnnouncementAccessible(widget()));
+        }
+        return static_cast<AnnouncementAccessible*>(
+            QAccessible::accessibleInterface(announcement_));
+    }
+    mutable QAccessible::Id announcement_ = 0;
+};
+
+// A page shown read-only (the help viewer's topic): its plain text, through the text
+// interface. The document stands a character of its own (U+FDD0, U+FDD1) at the
+// start of every table cell and frame and at the end of every frame; they read as
+// line breaks, as in the document's plain text, so that offsets stay the document's
+// positions.
+class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit PageAccessible(QTextBrowser* page)
+        : QAccessibleWidget(page, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return page()->document()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        const QTextCursor cursor = page()->textCursor();
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return page()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override {
+        if (selectionIndex != 0) return;
+        QTextCursor cursor = page()->textCursor();
+        cursor.clearSelection();
+        page()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+        if (selectionIndex != 0) return;
+        QTextCursor cursor = page()->textCursor();
+        cursor.setPosition(clamped(startOffset));
+        cursor.setPosition(clamped(endOffset), QTextCursor::KeepAnchor);
+        page()->setTextCursor(cursor);
+    }
+    int cursorPosition() const override { return page()->textCursor().position(); }
+    void setCursorPosition(int position) override {
+        QTextCursor cursor = page()->textCursor();
+        cursor.setPosition(clamped(position));
+        page()->setTextCursor(cursor);
+    }
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = page()->document()->toPlainText();
+        startOffset = std::clamp(startOffset, 0, static_cast<int>(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, static_cast<int>(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return page()->document()->characterCount() - 1; }
+    QRect characterRect(int offset) const override {
+        QTextCursor cursor(page()->document());
+        cursor.setPosition(clamped(offset));
+        const QRect at = page()->cursorRect(cursor);
+        cursor.setPosition(clamped(offset + 1));
+        const QRect next = page()->cursorRect(cursor);
+        const int width = next.top() == at.top() ? std::max(1, next.left() - at.left()) : 1;
+        return QRect(page()->viewport()->mapToGlobal(at.topLeft()), QSize(width, at.height()));
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        const QPoint at = page()->viewport()->mapFromGlobal(point);
+        if (!page()->viewport()->rect().contains(at)) return -1;
+        return page()->cursorForPosition(at).position();
+    }
+    void scrollToSubstring(int startIndex, int) override {
+        QTextCursor cursor(page()->document());
+        cursor.setPosition(clamped(startIndex));
+        const QRect at = page()->cursorRect(cursor);
+        if (!page()->viewport()->rect().contains(at)) {
+            QScrollBar* bar = page()->verticalScrollBar();
+            bar->setValue(bar->value() + at.top());
+        }
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+  private:
+    QTextBrowser* page() const { return static_cast<QTextBrowser*>(widget()); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+};
+
+QAccessibleInterface* programInterfaces(const QString& className, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    // The program's own widgets carry no meta-object of their own: they arrive
+    // under the class name of the toolkit class they derive from.
+    if (className == QLatin1String("QListWidget")) {
+        auto* list = static_cast<QListWidget*>(widget);
+        if (ListWidget::linesOf(list) == ListWidget::Lines::Pressed) {
+            return new AnswerListAccessible(list);
+        }
+        return nullptr;
+    }
+    if (className == QLatin1String("QTextBrowser")) {
+        return new PageAccessible(static_cast<QTextBrowser*>(widget));
+    }
+    if (className == QLatin1String("QRadioButton")) {
+        auto* option = dynamic_cast<OptionWidget*>(widget);
+        return option != nullptr ? new OptionAccessible(option) : nullptr;
+    }
+    if (className != QLatin1String("QWidget")) return nullptr;
+    if (auto* label = dynamic_cast<LabelWidget*>(widget)) return new LabelAccessible(label);
+    if (dynamic_cast<NavigatorWidget*>(widget) != nullptr) return new NavigatorAccessible(widget);
+    if (dynamic_cast<FrameWidget*>(widget) != nullptr) {
+        return new NamedAccessible(widget, QAccessible::Grouping);
+    }
+    if (dynamic_cast<PictureWidget*>(widget) != nullptr) {
+        return new NamedAccessible(widget, QAccessible::Graphic);
+    }
+    if (widget->isWindow() && widget->metaObject() == &QWidget::staticMetaObject) {
+        return new NamedAccessible(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(programInterfaces);
+        return true;
+    }();
+    (void)installed;
+}
+
+void announce(QWidget* navigator, const QString& text) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(navigator);
+    if (auto* own = dynamic_cast<NavigatorAccessible*>(iface)) own->announce(text);
+}
+
+void announceTextChange(QWidget* widget, const QString& before, const QString& now) {
+    if (before == now || !QAccessible::isActive()) return;
+    QAccessibleEvent named(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    if (dynamic_cast<LabelWidget*>(widget) != nullptr) {
+        QAccessibleTextUpdateEvent text(widget, 0, before, now);
+        QAccessible::updateAccessibility(&text);
+    }
+}
+
+}  // namespace normodoc
