@@ -30,37 +30,36 @@ end_work() {
     rm -rf "$work"
 }
 #
-# start_xvfb SIZE LOG [SIZE1] starts an X server of the
-# script's own on a display number the server picks itself (no two scripts running at
-# once can take the same one), sets xvfb_pid and exports DISPLAY, and waits until the
-# server answers. With SIZE1 the server has a second screen of that size, :N.1.
+# start_xvfb SIZE LOG [SIZE1] starts an X server of the script's own, sets xvfb_pid
+# and exports DISPLAY, and waits until the server answers. With SIZE1 the server has
+# a second screen of that size, :N.1.
+#
+# The display number is the script's own: a number taken under an flock(1) lock that
+# the script holds while it runs, on which no server runs, and which the started
+# server then holds itself (its /tmp/.X<N>-lock names it). A server that picks its own
+# number (-displayfd) takes no lock file, so two at once could share a number through
+# the file system socket and one would later lose it.
 start_xvfb() {
-    local numbers attempt second=()
+    local attempt number second=()
     [ -n "${3:-}" ] && second=(-screen 1 "${3}x24")
-    for attempt in 1 2 3; do
-        numbers=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 "${1}x24" "${second[@]}" -nolisten tcp 3>"$numbers" >>"$2" 2>&1 &
+    for attempt in $(seq 40); do
+        number=$((200 + RANDOM % 600))
+        if [ -n "${xvfb_lock:-}" ]; then exec {xvfb_lock}>&-; fi
+        exec {xvfb_lock}>"/tmp/normodoc-xvfb-$number.lock"
+        flock -n "$xvfb_lock" || continue
+        [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+        Xvfb ":$number" -screen 0 "${1}x24" "${second[@]}" -nolisten tcp >>"$2" 2>&1 &
         xvfb_pid=$!
-        # The number is whole only with its newline: ":1" may be the start of ":12".
+        export DISPLAY=":$number"
         for _ in $(seq 100); do
-            [ "$(wc -l <"$numbers" 2>/dev/null)" -ge 1 ] && break
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] &&
+                xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
             sleep 0.05
         done
-        display=":$(head -n1 "$numbers")"
-        rm -f "$numbers"
-        export DISPLAY=$display
-        if [ "$display" != ":" ]; then
-            for _ in $(seq 50); do
-                xdotool getdisplaygeometry >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null &&
-                    return 0
-                kill -0 "$xvfb_pid" 2>/dev/null || break
-                sleep 0.1
-            done
-        fi
-        # Not answering: a server that lost a race for its display. Start another.
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
-        echo "Xvfb on '$display' did not answer (attempt $attempt)" >>"$2"
+        echo "Xvfb on ':$number' did not answer (attempt $attempt)" >>"$2"
     done
     echo "Xvfb did not start"
     cat "$2"

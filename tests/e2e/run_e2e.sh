@@ -344,18 +344,24 @@ close_by() {
                 [ "$(xdotool getactivewindow 2>/dev/null)" = "$viewer" ] && break
                 sleep 0.1
             done
-            for _ in $(seq 20); do
-                xdotool windowactivate --sync "$window" 2>/dev/null ||
-                    xdotool windowfocus --sync "$window" 2>/dev/null || true
-                [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+            # Active, and still so a moment later: no late activation took it back.
+            stable=0
+            for _ in $(seq 50); do
+                if [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; then
+                    stable=$((stable + 1))
+                    [ "$stable" -ge 5 ] && break
+                else
+                    stable=0
+                    xdotool windowactivate --sync "$window" 2>/dev/null ||
+                        xdotool windowfocus --sync "$window" 2>/dev/null || true
+                fi
                 sleep 0.1
             done
-            [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] ||
-                fail "the main window could not be made active for Alt+F4"
+            [ "$stable" -ge 5 ] || fail "the main window could not be made active for Alt+F4"
             xdotool key alt+F4
             ;;
     esac
-    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$app_pid" 2>/dev/null; then fail "program did not end on $1"; fi
     wait "$app_pid" || fail "program exited with an error after $1"
     app_pid=""
