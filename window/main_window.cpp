@@ -70,8 +70,8 @@ MainForm::MainForm(Services services, DataOpening opening)
     for (Control* control : controls()) {
         if (!control->layout().dataField.empty()) browser_.bind(static_cast<Label&>(*control));
     }
-    // The data control opens its table with the window (a server's, when browsing
-    // starts).
+    // The data control opens its table with the window or, AfterFirstFrame, on
+    // openData() (a server's, when browsing starts).
     dataPending_ = true;
     if (opening == DataOpening::WithWindow) openData();
 }
