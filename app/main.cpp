@@ -61,7 +61,10 @@ int main(int argc, char* argv[]) {
                                        ? static_cast<normodoc::Database&>(postgres)
                                        : sqlite;
     messages.holdUntilShown();
-    normodoc::MainForm form({help, messages, random, clock, screen, quit, database});
+    // The table's panel is hidden at start: its table opens once the first frame is
+    // shown, before any input.
+    normodoc::MainForm form({help, messages, random, clock, screen, quit, database},
+                            normodoc::MainForm::DataOpening::AfterFirstFrame);
 
     normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);
     help.setMainWindow(&view);

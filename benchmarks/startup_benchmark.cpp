@@ -1,10 +1,12 @@
-// Start-up of the program against a bare Qt window, watched from outside through the
-// X server: the two are started in turn, several times each, and for every start the
+// Start-up of the program against a bare Qt window and, if given, a window of plain Qt
+// widgets showing the same start screen, watched from outside through the X server:
+// they are started in turn, several times each, and for every start the
 // benchmark takes the time from the fork to the first drawing into a window of that
 // process (the Damage extension reports it), then lets it run a little longer, ends
 // it with SIGTERM and reads its peak resident memory from wait4().
 //
 // Usage: normodoc_startup_benchmark [--runs N] [--settle MS] PROGRAM BARE_WINDOW
+//        [SAME_CONTENT_WINDOW]
 // Uses the display in DISPLAY, or an Xvfb of its own when there is none. Reports
 // medians, their ratio and difference; exits non-zero only when it cannot measure.
 #include <fcntl.h>
@@ -271,8 +273,11 @@ int main(int argc, char* argv[]) {
             programs.push_back(arg);
         }
     }
-    if (programs.size() != 2) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--settle MS] PROGRAM BARE_WINDOW\n", argv[0]);
+    if (programs.size() != 2 && programs.size() != 3) {
+        std::fprintf(
+            stderr,
+            "usage: %s [--runs N] [--settle MS] PROGRAM BARE_WINDOW [SAME_CONTENT_WINDOW]\n",
+            argv[0]);
         return 2;
     }
 
@@ -286,25 +291,33 @@ int main(int argc, char* argv[]) {
     }
     Watcher watcher(display);
 
-    Series series[2] = {{"program", programs[0], {}}, {"bare window", programs[1], {}}};
+    const char* names[] = {"program", "bare window", "same content"};
+    std::vector<Series> series;
+    for (std::size_t i = 0; i < programs.size(); ++i) series.push_back({names[i], programs[i], {}});
+    const std::size_t n = series.size();
     // One start of each first, to warm the file cache; not counted.
     for (Series& s : series) watcher.run(s.program, display, 0);
-    // Each round starts both, the program first in even rounds and second in odd ones,
-    // so that neither always runs right after the other; a round where both showed a
-    // frame gives one ratio, which a slow stretch of the machine affects on both sides.
-    std::vector<double> ratios;
+    // Each round starts every one, the order turned by one place from round to round,
+    // so that none always runs right after another; a round where the program and a
+    // yardstick both showed a frame gives one ratio, which a slow stretch of the
+    // machine affects on both sides.
+    std::vector<std::vector<double>> ratios(n);
     for (int r = 0; r < runs; ++r) {
-        std::optional<Sample> round[2];
-        for (int k = 0; k < 2; ++k) {
-            const int i = r % 2 == 0 ? k : 1 - k;
+        std::vector<std::optional<Sample>> round(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = (k + std::size_t(r)) % n;
             round[i] = watcher.run(series[i].program, display, settleMs);
             if (round[i]) series[i].samples.push_back(*round[i]);
         }
-        if (round[0] && round[1]) {
-            ratios.push_back(round[0]->firstFrameMs / round[1]->firstFrameMs);
+        for (std::size_t i = 1; i < n; ++i) {
+            if (round[0] && round[i]) {
+                ratios[i].push_back(round[0]->firstFrameMs / round[i]->firstFrameMs);
+            }
         }
     }
-    if (series[0].samples.empty() || series[1].samples.empty()) die("no frames measured");
+    for (const Series& s : series) {
+        if (s.samples.empty()) die("no frames measured");
+    }
 
     std::printf("Start-up, %d alternating runs each, display %s%s; medians:\n", runs,
                 display.c_str(), ownServer ? " (own Xvfb)" : "");
@@ -312,14 +325,16 @@ int main(int argc, char* argv[]) {
                 "peak RSS");
     for (const Series& s : series) print(s);
     const double frame = median(series[0].column(&Sample::firstFrameMs));
-    const double bareFrame = median(series[1].column(&Sample::firstFrameMs));
     const double memory = median(series[0].column(&Sample::peakMiB));
-    const double bareMemory = median(series[1].column(&Sample::peakMiB));
-    std::printf("program / bare window: first frame %.2f times (%+.1f ms), peak RSS %+.1f MiB\n",
-                frame / bareFrame, frame - bareFrame, memory - bareMemory);
-    if (!ratios.empty()) {
-        std::printf("median of the %zu rounds' own ratios: %.2f times\n", ratios.size(),
-                    median(ratios));
+    for (std::size_t i = 1; i < n; ++i) {
+        const double other = median(series[i].column(&Sample::firstFrameMs));
+        const double otherMemory = median(series[i].column(&Sample::peakMiB));
+        std::printf("program / %s: first frame %.3f times (%+.1f ms), peak RSS %+.1f MiB\n",
+                    series[i].name.c_str(), frame / other, frame - other, memory - otherMemory);
+        if (!ratios[i].empty()) {
+            std::printf("  median of the %zu rounds' own ratios: %.3f times\n", ratios[i].size(),
+                        median(ratios[i]));
+        }
     }
     return 0;
 }

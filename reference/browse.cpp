@@ -48,7 +48,7 @@ void MainForm::refreshData(DataControl& data) {
 }
 
 void MainForm::userDataMove(DataControl& data, DataMove move) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     browser_.move(data, move);
 }
 

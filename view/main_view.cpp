@@ -145,6 +145,8 @@ void MainView::finishCreation() {
     setWindowIcon(programIcon());
     createWidgets(false);
     if (Control* focus = form_.focus()) focusMoved(focus);
+    // A table the model left to open after the first frame: now, before any input.
+    form_.openData();
 }
 
 void MainView::setVisible(bool visible) {

@@ -24,10 +24,17 @@ QImage inWindowFormat(const QImage& image) {
     for (qsizetype i = 0; i < colours.size() && i < 256; ++i) {
         table[std::size_t(i)] = colours[i] | 0xff000000;
     }
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* in = image.constScanLine(y);
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] = table[in[x]];
+    // The sizes and lines taken once: each call is one into the toolkit, which the
+    // compiler cannot hoist past the stores, and a pixel costs a few instructions.
+    const int width = image.width(), height = image.height();
+    const uchar* in = image.constBits();
+    const qsizetype inStride = image.bytesPerLine();
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    for (int y = 0; y < height; ++y) {
+        const uchar* from = in + inStride * y;
+        auto* line = reinterpret_cast<QRgb*>(outBits + outStride * y);
+        for (int x = 0; x < width; ++x) line[x] = table[from[x]];
     }
     out.setDotsPerMeterX(image.dotsPerMeterX());
     out.setDotsPerMeterY(image.dotsPerMeterY());

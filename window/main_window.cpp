@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace normodoc {
 namespace {
@@ -34,7 +35,7 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-MainForm::MainForm(Services services)
+MainForm::MainForm(Services services, DataOpening opening)
     : services_(services),
       generator_(services.random, services.clock),
       browser_(services.database, services.messages) {
@@ -69,9 +70,14 @@ MainForm::MainForm(Services services)
     for (Control* control : controls()) {
         if (!control->layout().dataField.empty()) browser_.bind(static_cast<Label&>(*control));
     }
-    // The data control opens its table with the window (a server's, when browsing
-    // starts).
-    browser_.openWithWindow(Data1);
+    // The data control opens its table with the window or, AfterFirstFrame, on
+    // openData() (a server's, when browsing starts).
+    dataPending_ = true;
+    if (opening == DataOpening::WithWindow) openData();
+}
+
+void MainForm::openData() {
+    if (std::exchange(dataPending_, false)) browser_.openWithWindow(Data1);
 }
 
 void MainForm::route(const Control& control, Event event, Handler handler) {
@@ -119,26 +125,26 @@ void MainForm::userFocus(Control& control) {
 }
 
 void MainForm::userSelect(OptionButton& button) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     if (button.value()) return;
     button.select();
     raise(button, Event::Click);
 }
 
 void MainForm::userClick(CommandButton& button) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     raise(button, Event::Click);
 }
 
 void MainForm::userChoose(ComboBox& box, int index) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     if (index < 0 || index >= static_cast<int>(box.items().size())) return;
     box.setListIndex(index);
     raise(box, Event::Click);
 }
 
 void MainForm::userEdit(Control& box, std::string_view text) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     if (box.kind() == ControlKind::ComboBox) {
         static_cast<ComboBox&>(box).setEditText(text);
     } else if (box.kind() == ControlKind::TextBox) {
@@ -147,14 +153,14 @@ void MainForm::userEdit(Control& box, std::string_view text) {
 }
 
 void MainForm::userKeyPress(Control& control, int code) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     EventArgs args;
     args.key = code;
     raise(control, Event::KeyPress, args);
 }
 
 void MainForm::userMouseDown(ListBox& list, int row, int button, int shift, float x, float y) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     list.press(row);
     EventArgs args;
     args.button = button;
@@ -165,7 +171,7 @@ void MainForm::userMouseDown(ListBox& list, int row, int button, int shift, floa
 }
 
 void MainForm::userSelectLine(ListBox& list, int row) {
-    if (waiting()) return;
+    if (!acceptsInput()) return;
     if (row < 0 || row >= list.listCount() || row == list.listIndex()) return;
     list.setListIndex(row);
     raise(list, Event::Click);

@@ -20,7 +20,15 @@ enum class Event { Click, KeyPress, MouseDown };
 
 class MainForm : public ControlTree {
   public:
-    explicit MainForm(Services services);
+    // When the data control opens its table. WithWindow: in the constructor.
+    // AfterFirstFrame: on openData(), which the view calls once the window's first
+    // frame is on the screen (the table's panel is hidden then), and at the latest
+    // before the first user input is handled; a failure is reported then.
+    enum class DataOpening { WithWindow, AfterFirstFrame };
+    explicit MainForm(Services services, DataOpening opening = DataOpening::WithWindow);
+
+    // Opens the data control's table if AfterFirstFrame left it to open; else nothing.
+    void openData();
 
     // Module constants.
     static constexpr std::int16_t QuestionCount = 39;
@@ -199,7 +207,7 @@ class MainForm : public ControlTree {
     void userSelectLine(ListBox& list, int row);  // single selection, mouse or arrows
     void userFocus(Control& control);
     void userHelpKey() {
-        if (!waiting()) handleHelpKey();
+        if (acceptsInput()) handleHelpKey();
     }
     void userDataMove(DataControl& data, DataMove move);
 
@@ -213,6 +221,11 @@ class MainForm : public ControlTree {
     bool handles(const Control& control, Event event) const;
 
   private:
+    // Before a user event: opens a table left to open, then whether the event may run.
+    bool acceptsInput() {
+        openData();
+        return !waiting();
+    }
     struct EventArgs {
         int key = 0;
         int button = 0, shift = 0;
@@ -244,6 +257,7 @@ class MainForm : public ControlTree {
     Control* focus_ = nullptr;
     QuestionGenerator generator_;  // GeneratorTable, MixIndex, LagIndex
     RecordBrowser browser_;        // Data1's table and the labels bound to its fields
+    bool dataPending_ = false;     // AfterFirstFrame, until openData()
 };
 
 }  // namespace normodoc

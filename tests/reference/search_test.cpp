@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -502,6 +503,59 @@ TEST(Browse, AFailedOpenIsReportedOnceAndTheSearchStillWorks) {
     f.userEdit(f.InputText, "Т-21");
     f.userKeyPress(f.InputText, MainForm::EnterKey);
     EXPECT_EQ(help.requests.back(), (HelpRequest{"Alsn.hlp", 170}));
+}
+
+// The program opens the file's table after the first frame: not with the window, at
+// the latest before the first user event of any kind runs its handler, once, and a
+// failure is told then.
+TEST(Browse, ATableOpenedAfterTheFirstFrameIsOpenBeforeAnyInput) {
+    using Opening = MainForm::DataOpening;
+    struct Input {
+        const char* name;
+        std::function<void(MainForm&)> give;
+    };
+    const Input inputs[] = {
+        {"select", [](MainForm& f) { f.userSelect(f.Option1); }},
+        {"click", [](MainForm& f) { f.userClick(f.Command1); }},
+        {"choose", [](MainForm& f) { f.userChoose(f.Razdel, 0); }},
+        {"edit", [](MainForm& f) { f.userEdit(f.InputText, "162"); }},
+        {"key", [](MainForm& f) { f.userKeyPress(f.Option13, MainForm::EnterKey); }},
+        {"mouse", [](MainForm& f) { f.userMouseDown(f.VarOtvet, 0, 1, 0, 0, 0); }},
+        {"line", [](MainForm& f) { f.userSelectLine(f.ListDoc, 0); }},
+        {"help key", [](MainForm& f) { f.userHelpKey(); }},
+        {"move", [](MainForm& f) { f.userDataMove(f.Data1, DataMove::Next); }},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        testing::Doubles d;
+        d.database.failure = "файл не найден";
+        MainForm f(d.services(), Opening::AfterFirstFrame);
+        f.Form_Load();
+        EXPECT_EQ(d.database.opens, 0);
+        std::size_t helpAtOpen = 99;
+        d.database.during = [&] { helpAtOpen = d.help.requests.size(); };
+        input.give(f);
+        EXPECT_EQ(d.database.opens, 1);
+        EXPECT_EQ(helpAtOpen, 0u);  // before the handler
+        ASSERT_FALSE(d.messages.shown.empty());
+        EXPECT_EQ(d.messages.shown[0].text, "файл не найден");
+        input.give(f);
+        f.openData();
+        EXPECT_EQ(d.database.opens, 1);
+    }
+    // Opened by the view after the first frame: the record is shown, and later input
+    // opens nothing more.
+    testing::Doubles d;
+    MainForm f(d.services(), Opening::AfterFirstFrame);
+    f.Form_Load();
+    EXPECT_EQ(f.NumLab.caption(), "");
+    f.openData();
+    EXPECT_EQ(d.database.opens, 1);
+    EXPECT_EQ(f.NumLab.caption(), "ЦД/206");
+    f.userDataMove(f.Data1, DataMove::Next);
+    EXPECT_EQ(f.NumLab.caption(), "ЦТ/209");
+    EXPECT_EQ(d.database.opens, 1);
+    EXPECT_TRUE(d.messages.shown.empty());
 }
 
 // A server is not asked before browsing starts; while the data control waits for it,

@@ -150,6 +150,26 @@ TEST(StartupView, AfterTheFirstFrameTheWindowIsAsIfMadeAtOnce) {
     EXPECT_FALSE(v.view.windowIcon().isNull());
 }
 
+// The program's start: the table opens once the first frame is on the screen, with
+// no input, and its failure is told over the shown window.
+TEST(StartupView, TheTableLeftToOpenOpensAfterTheFirstFrame) {
+    struct Deferred : testing::Doubles {
+        MainForm form{services(), MainForm::DataOpening::AfterFirstFrame};
+    } h;
+    h.database.failure = "файл не найден";
+    MainView view(h.form, nullptr, MainView::Creation::VisibleFirst);
+    bool visibleAtOpen = false;
+    h.database.during = [&] { visibleAtOpen = view.isVisible(); };
+    h.form.Form_Load();
+    view.show();
+    EXPECT_EQ(h.database.opens, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(waitFor([&] { return h.database.opens == 1; }));
+    EXPECT_TRUE(visibleAtOpen);
+    ASSERT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_EQ(h.messages.shown[0].text, "файл не найден");
+}
+
 TEST(StartupView, APanelShownBeforeTheRestIsMadeComesWhole) {
     // Changes that run before the event loop has made the hidden widgets.
     struct Case {
