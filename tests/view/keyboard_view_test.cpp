@@ -216,37 +216,13 @@ struct TopicCase {
     const char* textAfter;  // the model's text of the box afterwards
 };
 
-class TopicBoxCases : public ::testing::TestWithParam<TopicCase> {};
-
-// The wheel over the closed topic box during a run: passing over it changes nothing;
-// only the box with the keyboard focus steps its lines.
-TEST(TopicBoxWheel, StepsTheLinesOnlyWithTheKeyboardFocus) {
-    ViewHarness v;
-    v.showActive();
-    auto& f = v.h.form;
-    v.click("Option12");
-    auto* combo = v.widget<QComboBox>("Razdel");
-    auto* list = v.widget<QListWidget>("VarOtvet");
+// Chooses "АЛСН и УКБМ" in the topic box from the keyboard, which starts a run.
+void chooseTopicFromKeys(QComboBox* combo) {
     combo->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < 6; ++i) QTest::keyClick(combo, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_Return);
-    list->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(f.ColVopros.caption(), "2");
-    auto wheel = [combo](int notches) {
-        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
-        QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(combo, &event);
-        QApplication::processEvents();
-    };
-    wheel(-1);
-    wheel(1);
-    EXPECT_EQ(f.Razdel.text(), "АЛСН и УКБМ");
-    EXPECT_EQ(f.ColVopros.caption(), "2") << "the run started anew";
-    combo->setFocus(Qt::OtherFocusReason);
-    wheel(-1);
-    EXPECT_EQ(f.Razdel.text(), "ЭПК и автостоп");
 }
+
+class TopicBoxCases : public ::testing::TestWithParam<TopicCase> {};
 
 TEST_P(TopicBoxCases, OnlyChoosingALineRaisesClick) {
     const TopicCase& c = GetParam();
@@ -257,8 +233,7 @@ TEST_P(TopicBoxCases, OnlyChoosingALineRaisesClick) {
     auto* combo = v.widget<QComboBox>("Razdel");
     auto* list = v.widget<QListWidget>("VarOtvet");
     if (c.midRun) {
-        combo->setFocus(Qt::OtherFocusReason);
-        for (int i = 0; i < 6; ++i) QTest::keyClick(combo, Qt::Key_Down);
+        chooseTopicFromKeys(combo);
         ASSERT_EQ(f.ColVopros.caption(), "1");
         QTest::keyClick(list, Qt::Key_Return);
         ASSERT_EQ(f.ColVopros.caption(), "2");
@@ -321,6 +296,35 @@ INSTANTIATE_TEST_SUITE_P(
         TopicCase{"KeyboardInTheDropDown", false, "алсн", "popup-key", true, "АЛСН и УКБМ"},
         TopicCase{"MouseInTheDropDown", true, nullptr, "popup-mouse", true, "АЛСН и УКБМ"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The wheel over the closed topic box during a run: passing over it changes nothing;
+// only the box with the keyboard focus steps its lines.
+TEST(TopicBoxWheel, StepsTheLinesOnlyWithTheKeyboardFocus) {
+    ViewHarness v;
+    v.showActive();
+    auto& f = v.h.form;
+    v.click("Option12");
+    auto* combo = v.widget<QComboBox>("Razdel");
+    auto* list = v.widget<QListWidget>("VarOtvet");
+    chooseTopicFromKeys(combo);
+    QTest::keyClick(list, Qt::Key_Return);
+    list->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(f.ColVopros.caption(), "2");
+    auto wheel = [combo](int notches) {
+        const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+        QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &event);
+        QApplication::processEvents();
+    };
+    wheel(-1);
+    wheel(1);
+    EXPECT_EQ(f.Razdel.text(), "АЛСН и УКБМ");
+    EXPECT_EQ(f.ColVopros.caption(), "2") << "the run started anew";
+    combo->setFocus(Qt::OtherFocusReason);
+    wheel(-1);
+    EXPECT_EQ(f.Razdel.text(), "ЭПК и автостоп");
+}
 
 TEST(Closing, ClosingTheWindowEndsTheProgramAsTheExitOptionDoes) {
     ViewHarness v;
