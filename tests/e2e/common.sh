@@ -74,7 +74,12 @@ find_window() {
         window=$(xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
         sleep 0.1
     done
-    [ -n "$window" ] || fail "the window did not appear${1:+ $1}"
+    if [ -z "$window" ]; then
+        local server="the X server $DISPLAY (pid ${xvfb_pid:-?}) has ended"
+        kill -0 "${xvfb_pid:-0}" 2>/dev/null && server="the X server $DISPLAY (pid $xvfb_pid) runs"
+        xdotool getdisplaygeometry >/dev/null 2>&1 && server+=" and answers" || server+=" and does not answer"
+        fail "the window did not appear${1:+ $1}; $server"
+    fi
 }
 
 # type_attribute WORD types WORD into the focused attribute box and presses Enter.
