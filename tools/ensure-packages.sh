@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages for building ("program"), for building and testing
-# ("test") or for fuzzing ("fuzz", tools/fuzz.sh) are installed: installs what is missing
-# when run as root, and otherwise prints the one command that installs it.
+# ("test"), for fuzzing ("fuzz", tools/fuzz.sh) or for the Windows build ("windows") are
+# installed: installs what is missing when run as root, and otherwise prints the one
+# command that installs it.
 set -euo pipefail
 
 program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
          libsqlite3-dev libqt6help6 fonts-liberation sqlite3 libpq-dev
          qt6-translations-l10n)
 fuzz=(clang libclang-rt-14-dev)
+# The Windows build (tools/windows-toolchain.sh): the cross compilers, the tools that
+# unpack and build Debian's source packages, Wine with an X server for the tests, NSIS
+# and zip for the packages.
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+         dpkg-dev ninja-build tcl patch perl wine wine64 xvfb xauth xdotool imagemagick nsis zip unzip)
 # postgresql: the throwaway server (and psql) of the server tests and benchmark.
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
 # man-db, locales: the package test reads the manual pages with man, in a Russian
@@ -22,7 +28,8 @@ case "${1:-program}" in
     program) wanted=("${program[@]}") ;;
     test) wanted=("${program[@]}" "${tests[@]}") ;;
     fuzz) wanted=("${program[@]}" "${fuzz[@]}") ;;
-    *) echo "usage: $0 program|test|fuzz" >&2; exit 2 ;;
+    windows) wanted=("${program[@]}" "${windows[@]}") ;;
+    *) echo "usage: $0 program|test|fuzz|windows" >&2; exit 2 ;;
 esac
 
 missing=()
