@@ -39,6 +39,11 @@ end_work() {
 # server then holds itself (its /tmp/.X<N>-lock names it). A server that picks its own
 # number (-displayfd) takes no lock file, so two at once could share a number through
 # the file system socket and one would later lose it.
+#
+# The server never resets (-noreset). One that resets when its last running client
+# leaves drops every connection still in its set-up: the program, connecting while the
+# script's own xdotool came and went, failed with "could not connect to display" though
+# the server ran and answered (x_server_check.py shows it).
 start_xvfb() {
     local attempt number second=()
     [ -n "${3:-}" ] && second=(-screen 1 "${3}x24")
@@ -48,12 +53,12 @@ start_xvfb() {
         exec {xvfb_lock}>"/tmp/normodoc-xvfb-$number.lock"
         flock -n "$xvfb_lock" || continue
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 "${1}x24" "${second[@]}" -nolisten tcp >>"$2" 2>&1 &
+        Xvfb ":$number" -screen 0 "${1}x24" "${second[@]}" -nolisten tcp -noreset >>"$2" 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":$number"
         for _ in $(seq 100); do
             kill -0 "$xvfb_pid" 2>/dev/null || break
-            [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] &&
+            [ "$(tr -d ' \n' 2>/dev/null <"/tmp/.X$number-lock")" = "$xvfb_pid" ] &&
                 xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
             sleep 0.05
         done

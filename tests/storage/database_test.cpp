@@ -190,11 +190,13 @@ TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
     QtMessageBox messages;
     testing::Doubles d;
     SqliteDatabase database{QDir(empty.path())};
-    // A box raised before the window would block here: closed and noted.
+    // A box raised before the window would block here: closed and noted. Once the
+    // window is shown a box is the one expected, looked at below.
     bool early = false;
+    bool windowUp = false;
     QTimer::singleShot(100, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !windowUp) {
                 early = true;
                 box->accept();
             }
@@ -209,20 +211,26 @@ TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
     form.Form_Load();
     EXPECT_FALSE(early) << "a box before the window";
     view.show();
+    windowUp = true;
+    // The box runs a loop of its own; it is looked for until it comes, however long a
+    // loaded machine takes.
     QString text;
     bool windowShown = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(50, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    text = box->text();
-                    windowShown = view.isVisible() && box->parentWidget() == &view;
-                    box->accept();
-                }
+    bool seen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                text = box->text();
+                windowShown = view.isVisible() && box->parentWidget() == &view;
+                seen = true;
+                box->accept();
             }
-        });
+        }
     });
-    QTest::qWait(300);
+    look.start(20);
+    for (int waited = 0; !seen && waited < 30000; waited += 20) QTest::qWait(20);
+    look.stop();
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(text, QStringLiteral("Не удаётся открыть базу данных «DOCUMENT.MDB»: файл не найден "
                                    "в папке программы «%1».")
