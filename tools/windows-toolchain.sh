@@ -7,8 +7,9 @@
 #
 # Everything is built once into a cache outside the checkout,
 #   NORMODOC_WINDOWS_CACHE (default ${XDG_CACHE_HOME:-~/.cache}/normodoc-windows),
-# in a directory named by the versions of the source packages and a digest of this
-# script and its patches (tools/windows-patches), and reused while they are unchanged.
+# in a directory named by the versions of the source packages and a digest of the
+# recipe below, the toolchain file and the patches (tools/windows-patches), and reused
+# while they are unchanged.
 # The link "current" in the cache names the directory that the build uses
 # (cmake/mingw-w64.cmake). Prints that directory.
 set -euo pipefail
@@ -72,7 +73,7 @@ host_qt=$(dpkg-query -W -f='${Version}' qt6-base-dev)
     { echo "host Qt $host_qt differs from the qt6-base source ${version[qt6-base]}" >&2; exit 1; }
 
 key=$( { for p in "${packages[@]}"; do echo "$p=${version[$p]}"; done
-         cat "$0" "$src_root/cmake/mingw-w64.cmake"; cat "$here"/windows-patches/* 2>/dev/null || true; } |
+         sed -n '/^# Recipe:/,/^# End of recipe/p' "$0"; cat "$src_root/cmake/mingw-w64.cmake"; cat "$here"/windows-patches/* 2>/dev/null || true; } |
        sha256sum | cut -c1-16)
 out=$cache/$key
 deps=$out/deps
@@ -95,6 +96,7 @@ done_step() { touch "$out/.$1.done"; }
 cross=x86_64-w64-mingw32
 started=$(date +%s)
 
+# Recipe: what is built and how (the cache key covers these lines).
 if step sqlite; then
     echo "SQLite ${version[sqlite3]}" >&2
     fetch sqlite3
@@ -173,7 +175,6 @@ if step qt; then
         -DFEATURE_sql_sqlite=ON -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF \
         -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF \
         -DFEATURE_freetype=ON -DFEATURE_fontconfig=OFF -DFEATURE_vulkan=OFF \
-        -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=ON \
         -DSQLite3_INCLUDE_DIR="$deps/include" -DSQLite3_LIBRARY="$deps/lib/libsqlite3.dll.a" \
         >>"$log" 2>&1
     cmake --build "$b" --parallel "$jobs" >>"$log" 2>&1
@@ -181,12 +182,15 @@ if step qt; then
     done_step qt
 fi
 
-rm -rf "$out/build"
+# End of recipe.
+
+# Only what the build uses is kept: the sources and build trees go, and so do the
+# builds of other versions or recipes.
+rm -rf "$out/build" "$out/src"
 ln -sfn "$key" "$cache/current"
-# Builds of other versions or recipes are not used again.
 for d in "$cache"/*/; do
     d=${d%/}
-    case ${d##*/} in "$key" | apt) ;; *) rm -rf "$d" ;; esac
+    case ${d##*/} in "$key" | apt | current) ;; *) rm -rf "$d" ;; esac
 done
 echo "Windows toolchain ready in $(($(date +%s) - started)) s: $out" >&2
 echo "$out"
