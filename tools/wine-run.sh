@@ -10,8 +10,10 @@
 # cache that BUILD_DIR was configured with (BUILD_DIR/windows-root), and the MinGW
 # runtime. Wine hands no QT_* variable to a Windows program, so each is passed as
 # WINEQT_*, which arrives as QT_*. With QT_QPA_PLATFORM=windows the program gets an
-# X server of its own (Xvfb, 1024 x 768 unless NORMODOC_WINE_SCREEN says otherwise),
-# ended with it; every other run has no display at all.
+# X server of its own (Xvfb, 1024 x 768 unless NORMODOC_WINE_SCREEN says otherwise)
+# and a Wine prefix of its own (hard links to the shared one), so that no other test's
+# desktop, screen size, focus or window shares its Wine server; both are ended and
+# removed with it. Every other run has no display at all and shares the prefix.
 set -euo pipefail
 
 build=$(realpath "$1")
@@ -27,9 +29,16 @@ export WINEPATH="$root/qt/bin;$root/deps/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-
 {
     flock 9
     if [ ! -e "$WINEPREFIX/.normodoc-ready" ]; then
-        rm -rf "$WINEPREFIX"
+        rm -rf "$WINEPREFIX" "$build/wine-template"
         DISPLAY= wineboot -i >"$build/wine-boot.log" 2>&1
         wineserver -w
+        # The prefixes of their own are copied from this one, on which nothing runs: the
+        # shared prefix changes while other tests run.
+        cp -al "$WINEPREFIX" "$build/wine-template"
+        for reg in "$build/wine-template"/*.reg; do
+            rm -f "$reg"
+            cp "$WINEPREFIX/${reg##*/}" "$reg"
+        done
         touch "$WINEPREFIX/.normodoc-ready"
     fi
 } 9>"$build/wine.lock"
@@ -39,11 +48,18 @@ while IFS='=' read -r -d '' name value; do
 done < <(env -0)
 
 xvfb_pid=""
+own_prefix=""
 end() {
+    if [ -n "$own_prefix" ]; then
+        WINEPREFIX=$own_prefix wineserver -k 2>/dev/null || true
+        WINEPREFIX=$own_prefix wineserver -w 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
+    [ -n "$own_prefix" ] && rm -rf -- "$own_prefix"
+    return 0
 }
 trap end EXIT
 
@@ -62,7 +78,8 @@ if [[ ${QT_QPA_PLATFORM:-} == windows* ]]; then
         export DISPLAY=":$number"
         for _ in $(seq 200); do
             kill -0 "$xvfb_pid" 2>/dev/null || break
-            [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$xvfb_pid" ] &&
+            [ -e "/tmp/.X$number-lock" ] &&
+                [ "$(tr -d ' \n' <"/tmp/.X$number-lock")" = "$xvfb_pid" ] &&
                 xdotool getdisplaygeometry >/dev/null 2>&1 && break 2
             sleep 0.05
         done
@@ -71,6 +88,15 @@ if [[ ${QT_QPA_PLATFORM:-} == windows* ]]; then
         xvfb_pid=""
     done
     [ -n "$xvfb_pid" ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+    # Links to the template's files, which no program writes, and copies of the
+    # registry, which the Wine server writes in place.
+    own_prefix=$(mktemp -d "$build/wine-run.XXXXXX")
+    cp -al "$build/wine-template/." "$own_prefix/"
+    for reg in "$own_prefix"/*.reg; do
+        rm -f "$reg"
+        cp "$build/wine-template/${reg##*/}" "$reg"
+    done
+    export WINEPREFIX=$own_prefix
 else
     unset DISPLAY
 fi
