@@ -10,7 +10,8 @@
 # cache that BUILD_DIR was configured with (BUILD_DIR/windows-root), and the MinGW
 # runtime. Wine hands no QT_* variable to a Windows program, so each is passed as
 # WINEQT_*, which arrives as QT_*. With QT_QPA_PLATFORM=windows the program gets an
-# X server of its own (Xvfb, 1024 x 768 unless NORMODOC_WINE_SCREEN says otherwise)
+# X server of its own (Xvfb, 1024 x 768 unless NORMODOC_WINE_SCREEN says otherwise;
+# several sizes there, such as "800x600 1024x768", are screens side by side)
 # and a Wine prefix of its own (hard links to the shared one), so that no other test's
 # desktop, screen size, focus or window shares its Wine server; both are ended and
 # removed with it. Every other run has no display at all and shares the prefix.
@@ -72,8 +73,14 @@ if [[ ${QT_QPA_PLATFORM:-} == windows* ]]; then
         exec {xvfb_lock}>"/tmp/normodoc-xvfb-$number.lock"
         flock -n "$xvfb_lock" || continue
         [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
-        Xvfb ":$number" -screen 0 "${NORMODOC_WINE_SCREEN:-1024x768}x24" -nolisten tcp \
-            >"$build/xvfb-$number.log" 2>&1 &
+        screens=()
+        count=0
+        for size in ${NORMODOC_WINE_SCREEN:-1024x768}; do
+            screens+=(-screen "$count" "${size}x24")
+            count=$((count + 1))
+        done
+        [ "$count" -gt 1 ] && screens+=(+xinerama)
+        Xvfb ":$number" "${screens[@]}" -nolisten tcp >"$build/xvfb-$number.log" 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":$number"
         for _ in $(seq 200); do
