@@ -474,7 +474,11 @@ TEST(HelpViewer, PrintLoadsItsModuleOrSaysWhyNot) {
         QString dir;
         const char* says;
     } cases[] = {
-        {"no module", empty.path(), "не найден модуль печати libnormodoc_print."},
+#ifdef _WIN32
+        {"no module", empty.path(), "не найден модуль печати libnormodoc_print.dll"},
+#else
+        {"no module", empty.path(), "не найден модуль печати libnormodoc_print.so"},
+#endif
         {"not a library", notALibrary.path(), "не удалось загрузить модуль печати"},
         {"no entry", noEntry.path(), "нет функции normodoc_print"},
     };
