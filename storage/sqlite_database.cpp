@@ -143,7 +143,7 @@ std::uint32_t bigEndian(const unsigned char* bytes, int count) {
 // once. Closing drops every POSIX lock this process holds on the file, which is harmless
 // here: the data control holds no other connection to it while it opens.
 Failure inspect(const DataFile& file, bool& wal) {
-    const std::string path = QFile::encodeName(file.path).toStdString();
+    const std::string path = file.path.toStdString();
     FileStatus info;
     if (const FileError error = fileStatus(path, info); error != FileError::None) {
         return error == FileError::Denied ? reason::unreadable()
@@ -155,8 +155,15 @@ Failure inspect(const DataFile& file, bool& wal) {
     long long got = -1;
     {
         const ReadOnlyFile opened(path);
-        if (opened.error() != FileError::None) {
-            return opened.error() == FileError::Denied ? reason::unreadable() : reason::readError();
+        switch (opened.error()) {
+            case FileError::None:
+                break;
+            case FileError::Denied:
+                return reason::unreadable();
+            case FileError::Busy:
+                return reason::inUse();
+            case FileError::Failed:
+                return reason::readError();
         }
         // Checked again on what was opened, in case the name was swapped in between.
         if (opened.status(info) && info.kind == FileKind::Regular) {

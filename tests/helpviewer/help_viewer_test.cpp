@@ -1,8 +1,10 @@
 // The help viewer on the compiled help file: its window and its navigation, and what
 // it says about every state the help file can be in.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -34,8 +36,11 @@
 
 #include "app/qt_services.h"
 #include "helpviewer/help_viewer.h"
+#include "helpviewer/print_loader.h"
 #include "storage/data_files.h"
 #include "support/directory_state.h"
+#include "support/sqlite_files.h"
+#include "support/windows_files.h"
 
 namespace normodoc {
 namespace {
@@ -45,11 +50,18 @@ const QString kBuildData = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
 // A data directory of its own with a copy of the compiled help file.
 struct HelpDir {
     QTemporaryDir dir;
+    std::shared_ptr<void> held;  // what a case keeps alive while the topic is asked for
     HelpDir() { QFile::copy(kBuildData + "/ALSN.hlp", path("ALSN.hlp")); }
     ~HelpDir() {
+        held.reset();
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#ifdef _WIN32
+        testing::setReadOnlyAttribute(path("ALSN.hlp"), false);
+#endif
     }
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString path(const char* name) const {
+        return dir.filePath(QString::fromLatin1(name));
+    }
 };
 
 QString shownText(const QtHelpViewer& viewer) {
@@ -419,9 +431,20 @@ void closeModalSoon(std::function<void(QDialog*)> look) {
 
 // The print action loads the printing module on first use. From the build tree it
 // opens the print dialog; without a usable module it says why in a message box, and
-// the page stays.
+// the page stays. (On Windows the print dialog is the system's, which a test cannot
+// close: there the module is loaded from the build tree directly.)
 TEST(HelpViewer, PrintLoadsItsModuleOrSaysWhyNot) {
     HelpDir data;
+#ifdef _WIN32
+    {
+        PrintLoader loader(printModuleDirs());
+        QString problem;
+        EXPECT_NE(loader.entry(problem), nullptr) << problem.toStdString();
+        EXPECT_EQ(problem, QString());
+    }
+    const QString module = QStringLiteral("libnormodoc_print.dll");
+    const QString noEntryLibrary = QStringLiteral("/platforms/qminimal.dll");
+#else
     {
         QtHelpViewer viewer{QDir(data.dir.path())};
         showActive(viewer, 140);
@@ -435,22 +458,27 @@ TEST(HelpViewer, PrintLoadsItsModuleOrSaysWhyNot) {
         EXPECT_NE(shown, nullptr) << title.toStdString();
         EXPECT_EQ(title, QStringLiteral("Печать раздела"));
     }
-
     const QString module = QStringLiteral("libnormodoc_print.so");
+    const QString noEntryLibrary = QStringLiteral("/platforms/libqminimal.so");
+#endif
+
     QTemporaryDir empty, notALibrary, noEntry;
     QFile junk(notALibrary.filePath(module));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a shared object\n");
     junk.close();
-    ASSERT_TRUE(QFile::copy(
-        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqminimal.so"),
-        noEntry.filePath(module)));
+    ASSERT_TRUE(QFile::copy(QLibraryInfo::path(QLibraryInfo::PluginsPath) + noEntryLibrary,
+                            noEntry.filePath(module)));
     const struct {
         const char* name;
         QString dir;
         const char* says;
     } cases[] = {
+#ifdef _WIN32
+        {"no module", empty.path(), "не найден модуль печати libnormodoc_print.dll"},
+#else
         {"no module", empty.path(), "не найден модуль печати libnormodoc_print.so"},
+#endif
         {"not a library", notALibrary.path(), "не удалось загрузить модуль печати"},
         {"no entry", noEntry.path(), "нет функции normodoc_print"},
     };
@@ -487,33 +515,20 @@ void PrintTo(const Situation& s, std::ostream* os) {
     *os << s.name;
 }
 
-// Another program holding an exclusive lock on the help file while the request runs.
-struct ExclusiveLock {
-    QProcess sqlite;
-    explicit ExclusiveLock(const QString& file) {
-        sqlite.start("sqlite3", {file});
-        sqlite.waitForStarted();
-        sqlite.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
-        while (!sqlite.readAllStandardOutput().contains("locked") &&
-               sqlite.waitForReadyRead(5000)) {
-        }
-    }
-    ~ExclusiveLock() {
-        sqlite.write("ROLLBACK;\n.quit\n");
-        sqlite.closeWriteChannel();
-        sqlite.waitForFinished(5000);
-    }
-};
-
 class HelpFileSituations : public ::testing::TestWithParam<Situation> {};
 
 TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing) {
     const Situation& s = GetParam();
+#ifndef _WIN32
     if (s.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+#endif
     HelpDir data;
-    std::unique_ptr<ExclusiveLock> lock;
+    // Another program holding an exclusive lock on the help file while the request runs.
+    std::unique_ptr<testing::Locker> lock;
     if (s.prepare) s.prepare(data);
-    if (s.lockedByAnother) lock = std::make_unique<ExclusiveLock>(data.path("ALSN.hlp"));
+    if (s.lockedByAnother) {
+        lock = std::make_unique<testing::Locker>(data.path("ALSN.hlp"), "BEGIN EXCLUSIVE;");
+    }
     const auto before = testing::directoryState(data.dir.path());
 
     QtHelpViewer viewer{QDir(data.dir.path())};
@@ -535,7 +550,7 @@ TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing)
         EXPECT_EQ(viewer.window()->windowTitle(), QString("Справка — ошибка"));
         EXPECT_TRUE(shownText(viewer).contains(QString::fromUtf8(s.message)))
             << shownText(viewer).toStdString();
-        EXPECT_TRUE(shownText(viewer).contains(data.dir.path()) ||
+        EXPECT_TRUE(shownText(viewer).contains(QDir::toNativeSeparators(data.dir.path())) ||
                     shownText(viewer).contains(s.asked))
             << "the message names the file";
     }
@@ -543,9 +558,14 @@ TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing)
     EXPECT_EQ(testing::directoryState(data.dir.path()), before);
 }
 
+#ifndef _WIN32
 void makeFifo(const QString& path) {
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
 }
+#endif
+
+// FIFOs, links and permissions are Linux's; Windows has its own rows: a file another
+// program holds unshared, and the read-only attribute.
 
 const Situation kSituations[] = {
     {"intact", nullptr, "Alsn.hlp", 10, nullptr},
@@ -583,6 +603,7 @@ const Situation kSituations[] = {
          replacePage(d.path("ALSN.hlp"), "topic10.html", QByteArray("\x00\x00\x10\x00zzzz", 8));
      },
      "ALSN.hlp", 10, "страница «topic10.html» не распаковывается"},
+#ifndef _WIN32
     {"fifo",
      [](HelpDir& d) {
          QFile::remove(d.path("ALSN.hlp"));
@@ -602,14 +623,27 @@ const Situation kSituations[] = {
          QFile::link(d.path("gone.hlp"), d.path("ALSN.hlp"));
      },
      "ALSN.hlp", 10, "ссылка на файл, которого нет"},
+#endif
     {"directory",
      [](HelpDir& d) {
          QFile::remove(d.path("ALSN.hlp"));
          QDir(d.dir.path()).mkdir("ALSN.hlp");
      },
      "ALSN.hlp", 10, "папка, а не файл справки"},
+#ifndef _WIN32
     {"unreadable", [](HelpDir& d) { QFile::setPermissions(d.path("ALSN.hlp"), {}); }, "ALSN.hlp",
      10, "нет права на чтение", true},
+#else
+    {"held_unshared",
+     [](HelpDir& d) {
+         d.held = std::make_shared<testing::UnsharedHold>(d.path("ALSN.hlp"));
+         ASSERT_TRUE(static_cast<testing::UnsharedHold*>(d.held.get())->held());
+     },
+     "ALSN.hlp", 10, "занят другой программой"},
+    {"read_only_attribute",
+     [](HelpDir& d) { ASSERT_TRUE(testing::setReadOnlyAttribute(d.path("ALSN.hlp"), true)); },
+     "ALSN.hlp", 10, nullptr},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(HelpViewer, HelpFileSituations, ::testing::ValuesIn(kSituations),

@@ -190,8 +190,8 @@ TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
     QtMessageBox messages;
     testing::Doubles d;
     SqliteDatabase database{QDir(empty.path())};
-    // A box raised before the window would block here: closed and noted. Once the
-    // window is shown a box is the one expected, looked at below.
+    // A box raised before the window would block here: closed and noted. One that comes
+    // once the window is up, however slowly, is left to the look below.
     bool early = false;
     bool windowUp = false;
     QTimer::singleShot(100, [&] {
@@ -212,25 +212,24 @@ TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
     EXPECT_FALSE(early) << "a box before the window";
     view.show();
     windowUp = true;
-    // The box runs a loop of its own; it is looked for until it comes, however long a
-    // loaded machine takes.
     QString text;
     bool windowShown = false;
-    bool seen = false;
+    // The box is modal: looked for from a timer, which runs in its loop as well, until
+    // it comes (once the window has been drawn, however long that takes).
     QTimer look;
+    look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 text = box->text();
                 windowShown = view.isVisible() && box->parentWidget() == &view;
-                seen = true;
                 box->accept();
+                look.stop();
             }
         }
     });
-    look.start(20);
-    for (int waited = 0; !seen && waited < 30000; waited += 20) QTest::qWait(20);
-    look.stop();
+    look.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(text, QStringLiteral("Не удаётся открыть базу данных «DOCUMENT.MDB»: файл не найден "
                                    "в папке программы «%1».")
