@@ -1,7 +1,6 @@
 #include "helpviewer/help_file.h"
 
 #include <QDataStream>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
@@ -285,7 +284,7 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {
     // Links are followed: what counts is what they lead to. A pipe or a device would
     // block or never end, so only a regular file is opened at all.
     FileStatus status;
-    if (fileStatus(QFile::encodeName(path).toStdString(), status) != FileError::None) {
+    if (fileStatus(path.toStdString(), status) != FileError::None) {
         error = QFileInfo(path).isSymLink()
                     ? QStringLiteral("Файл справки «%1» — ссылка на файл, которого нет.").arg(shown)
                     : QStringLiteral("Файл справки «%1» не найден.").arg(shown);
@@ -303,17 +302,42 @@ std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {
         return nullptr;
     }
 
-    QFile raw(path);
-    if (!raw.open(QIODevice::ReadOnly)) {
-        error = !QFileInfo(path).isReadable()
-                    ? QStringLiteral("Файл справки «%1» не открывается: нет права на чтение.")
-                          .arg(shown)
-                    : QStringLiteral("Файл справки «%1» не открывается.").arg(shown);
-        return nullptr;
+    // Opened read-only and shared, without blocking, and looked at again as opened, in
+    // case the name was swapped in between.
+    QByteArray header(kSqliteHeaderSize, '\0');
+    qint64 size = 0;
+    {
+        const ReadOnlyFile raw(path.toStdString());
+        switch (raw.error()) {
+            case FileError::None:
+                break;
+            case FileError::Denied:
+                error = QStringLiteral("Файл справки «%1» не открывается: нет права на чтение.")
+                            .arg(shown);
+                return nullptr;
+            case FileError::Busy:
+                error = QStringLiteral(
+                            "Файл справки «%1» не открывается: он занят другой "
+                            "программой.")
+                            .arg(shown);
+                return nullptr;
+            case FileError::Failed:
+                error = QStringLiteral("Файл справки «%1» не открывается.").arg(shown);
+                return nullptr;
+        }
+        FileStatus opened = status;
+        raw.status(opened);
+        if (opened.kind != FileKind::Regular) {
+            error = QStringLiteral(
+                        "«%1» — не обычный файл (канал, сокет или устройство), а не файл "
+                        "справки.")
+                        .arg(shown);
+            return nullptr;
+        }
+        size = static_cast<qint64>(opened.size);
+        const long long got = raw.read(header.data(), header.size(), 0);
+        header.resize(static_cast<qsizetype>(std::max(got, 0LL)));
     }
-    const qint64 size = raw.size();
-    const QByteArray header = raw.read(kSqliteHeaderSize);
-    raw.close();
     if (size == 0) {
         error = QStringLiteral("Файл справки «%1» пуст.").arg(shown);
         return nullptr;
@@ -457,7 +481,7 @@ HelpFile::Stamp HelpFile::stampOf(const QString& path) {
 
 bool HelpFile::isCurrent() const {
     const Stamp now = stampOf(path_);
-    return isRegularFile(QFile::encodeName(path_).toStdString()) && now.size == stamp_.size &&
+    return isRegularFile(path_.toStdString()) && now.size == stamp_.size &&
            now.modified == stamp_.modified && now.target == stamp_.target;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 
 #include "platform/system.h"
 
@@ -25,7 +24,7 @@ PrintEntry PrintLoader::entry(QString& problem) {
     for (const QString& dir : dirs_) {
         if (QDir::isRelativePath(dir)) continue;
         const QString candidate = QDir(dir).filePath(name);
-        if (isRegularFile(QFile::encodeName(candidate).toStdString())) {
+        if (isRegularFile(candidate.toStdString())) {
             path = candidate;
             break;
         }

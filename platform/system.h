@@ -1,7 +1,8 @@
 // The seams to the operating system: whether a path is a regular file, reading a file
-// opened read-only, loading a library by name, and local time. Callers use these
-// alone, so that another system adds an implementation here and no #ifdef anywhere
-// else. Paths are in the system's own encoding (QFile::encodeName on the Qt side).
+// opened read-only, waiting on a socket, loading a library by name, and local time.
+// Callers use these alone; each system has its implementation (system_posix.cpp,
+// system_windows.cpp), chosen by CMake, and no #ifdef anywhere else. Paths are UTF-8
+// (QString::toUtf8 on the Qt side).
 #pragma once
 
 #include <cstddef>
@@ -20,8 +21,9 @@ struct FileStatus {
     std::uint64_t size = 0;
 };
 
-// Why a file could not be looked at or opened.
-enum class FileError { None, Denied, Failed };
+// Why a file could not be looked at or opened. Busy: another program holds it open
+// without sharing it (Windows).
+enum class FileError { None, Denied, Busy, Failed };
 
 // What `path` names, links followed. On failure `status` is left alone and the
 // result says whether permission was denied.
@@ -31,7 +33,8 @@ FileError fileStatus(const std::string& path, FileStatus& status);
 bool isRegularFile(const std::string& path);
 
 // A file opened for reading only: without blocking (a pipe would otherwise hang the
-// open), without becoming the process's terminal, and not inherited by children.
+// open), without becoming the process's terminal, not inherited by children, and
+// shared, so that other programs may go on reading, writing, renaming or removing it.
 // Closed by the destructor.
 class ReadOnlyFile {
   public:
@@ -49,12 +52,21 @@ class ReadOnlyFile {
     long long read(void* into, std::size_t size, std::uint64_t offset) const;
 
   private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
     FileError error_ = FileError::None;
 };
 
-// A shared library loaded by name as the system's loader finds it, all its symbols
-// bound at once and none of them made global. Null on failure, with the loader's
+// How a wait on a socket ended. An error or a hang-up counts as Ready: the caller's
+// next read or write says which.
+enum class SocketState { Ready, TimedOut, Interrupted };
+
+// Waits up to `timeoutMs` milliseconds (0: only looks) until `socket` can be read
+// from, or written to when `write`.
+SocketState waitForSocket(int socket, bool write, int timeoutMs);
+
+// A shared library loaded by name as the system's loader finds it (on Windows from
+// the executable's folder and the system's, never the current folder or PATH), all
+// its symbols bound at once and none of them made global. Null on failure, with the loader's
 // reason in `error`.
 void* loadLibrary(const char* name, std::string& error);
 // A symbol of a loaded library, or null.

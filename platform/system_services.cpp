@@ -1,14 +1,11 @@
 #include "platform/system_services.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <thread>
-
-#include <poll.h>
 
 #include "platform/system.h"
 
@@ -54,15 +51,18 @@ std::int32_t SystemClock::dateNumber() {
 }
 
 NetworkWait::Outcome BlockingWait::socket(int fd, Direction direction, Deadline deadline) {
-    pollfd p{fd, static_cast<short>(direction == Direction::Read ? POLLIN : POLLOUT), 0};
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        const int n = poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
-        // An error or a hang-up counts as ready: the caller's next read says which.
-        if (n > 0) return Outcome::Ready;
-        if (n == 0) return Outcome::TimedOut;
-        if (errno != EINTR) return Outcome::Ready;
+        switch (waitForSocket(fd, direction == Direction::Write,
+                              static_cast<int>(std::max<long long>(0, left.count())))) {
+            case SocketState::Ready:
+                return Outcome::Ready;
+            case SocketState::TimedOut:
+                return Outcome::TimedOut;
+            case SocketState::Interrupted:
+                break;
+        }
     }
 }
 

@@ -17,9 +17,9 @@ struct HostAddresses {
     std::string error;
 };
 
-// The lookup runs in the C library's own resolver thread; the caller waits on it
-// through `wait` until `deadline`. A lookup given up is left to finish on its own
-// and is freed by a later call.
+// The lookup runs in another thread (the C library's own resolver thread on Linux,
+// one of its own on Windows); the caller waits on it through `wait` until `deadline`.
+// A lookup given up is left to finish on its own and is then freed without the caller.
 HostAddresses lookUpHost(const std::string& name, NetworkWait& wait,
                          NetworkWait::Deadline deadline);
 

@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "platform/system_services.h"
 #include "storage/host_lookup.h"
+#include "storage/storage_system.h"
 
 namespace normodoc {
 namespace {
@@ -65,22 +66,19 @@ namespace {
 NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_POINTER)
 #undef NORMODOC_LIBPQ_POINTER
 
-// The library's soname, as the dynamic linker finds it.
-constexpr const char* kLibpq = "libpq.so.5";
-
 // Loads libpq once; returns an empty string when its functions are ready, otherwise
 // the reason it could not be loaded (the same on every later call).
 const std::string& loadLibpq() {
     static const std::string reason = [] {
         std::string error;
-        void* library = loadLibrary(kLibpq, error);
+        void* library = loadLibrary(libpqName(), error);
         if (library == nullptr) return error;
         std::string missing;
-#define NORMODOC_LIBPQ_RESOLVE(name)                   \
-    if (void* f = librarySymbol(library, #name)) {     \
-        name = reinterpret_cast<decltype(name)>(f);    \
-    } else if (missing.empty()) {                      \
-        missing = std::string(kLibpq) + ": no " #name; \
+#define NORMODOC_LIBPQ_RESOLVE(name)                        \
+    if (void* f = librarySymbol(library, #name)) {          \
+        name = reinterpret_cast<decltype(name)>(f);         \
+    } else if (missing.empty()) {                           \
+        missing = std::string(libpqName()) + ": no " #name; \
     }
         NORMODOC_LIBPQ_FUNCTIONS(NORMODOC_LIBPQ_RESOLVE)
 #undef NORMODOC_LIBPQ_RESOLVE
@@ -825,10 +823,8 @@ OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::st
     if (const std::string& reason = loadLibpq(); !reason.empty()) {
         return OpenResult::failed(
             QStringLiteral("Не удаётся подключиться к серверу базы данных: не загружается "
-                           "библиотека PostgreSQL. Для работы с сервером программе нужен "
-                           "пакет libpq5: установите его (sudo apt install libpq5) и "
-                           "запустите программу заново.\n\n%1")
-                .arg(qs(reason))
+                           "библиотека PostgreSQL. %1\n\n%2")
+                .arg(libpqAdvice(), qs(reason))
                 .toStdString());
     }
     auto link = std::make_unique<Link>(connection_, wait_, table, fields);

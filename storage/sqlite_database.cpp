@@ -143,7 +143,7 @@ std::uint32_t bigEndian(const unsigned char* bytes, int count) {
 // once. Closing drops every POSIX lock this process holds on the file, which is harmless
 // here: the data control holds no other connection to it while it opens.
 Failure inspect(const DataFile& file, bool& wal) {
-    const std::string path = QFile::encodeName(file.path).toStdString();
+    const std::string path = file.path.toStdString();
     FileStatus info;
     if (const FileError error = fileStatus(path, info); error != FileError::None) {
         return error == FileError::Denied ? reason::unreadable()

@@ -4,9 +4,12 @@
 
 #include <QUrl>
 
+#include "storage/storage_system.h"
+
 namespace normodoc::sqlite {
 
 Connection::Connection(const QString& path, const char* uriQuery, int busyTimeoutMs) {
+    prepareSqliteFiles();
     QUrl uri = QUrl::fromLocalFile(path);
     uri.setQuery(QString::fromLatin1(uriQuery));
     const QByteArray name = uri.toString(QUrl::FullyEncoded).toUtf8();

@@ -1,13 +1,13 @@
 #include "view/network_wait.h"
 
-#include <poll.h>
-
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QSocketNotifier>
+
+#include "platform/system.h"
 
 namespace normodoc {
 namespace {
@@ -17,9 +17,7 @@ namespace {
 enum : int { kReady = 1, kTimedOut = 2, kAbandoned = 3 };
 
 bool readyNow(int fd, NetworkWait::Direction direction) {
-    pollfd p{fd, static_cast<short>(direction == NetworkWait::Direction::Read ? POLLIN : POLLOUT),
-             0};
-    return poll(&p, 1, 0) > 0;
+    return waitForSocket(fd, direction == NetworkWait::Direction::Write, 0) == SocketState::Ready;
 }
 
 bool isInput(QEvent::Type type) {

@@ -2,7 +2,9 @@
 # the committed one of the same name in SOURCE.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${DRAW} ${OUT} RESULT_VARIABLE rc)
+# EMULATOR: how a cross build runs the program, its parts between "|"; empty otherwise.
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${DRAW} ${OUT} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "draw_images failed: ${rc}")
 endif()

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,24 +45,32 @@ bool isRegularFile(const std::string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path)
-    : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-    if (fd_ < 0) error_ = lastError();
+    : handle_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+    if (handle_ < 0) error_ = lastError();
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 bool ReadOnlyFile::status(FileStatus& status) const {
     struct stat info {};
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
+    if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &info) != 0) return false;
     status = statusOf(info);
     return true;
 }
 
 long long ReadOnlyFile::read(void* into, std::size_t size, std::uint64_t offset) const {
-    if (fd_ < 0) return -1;
-    return ::pread(fd_, into, size, static_cast<off_t>(offset));
+    if (handle_ < 0) return -1;
+    return ::pread(static_cast<int>(handle_), into, size, static_cast<off_t>(offset));
+}
+
+SocketState waitForSocket(int socket, bool write, int timeoutMs) {
+    pollfd p{socket, static_cast<short>(write ? POLLOUT : POLLIN), 0};
+    const int n = ::poll(&p, 1, timeoutMs);
+    if (n > 0) return SocketState::Ready;
+    if (n == 0) return SocketState::TimedOut;
+    return errno == EINTR ? SocketState::Interrupted : SocketState::Ready;
 }
 
 void* loadLibrary(const char* name, std::string& error) {
