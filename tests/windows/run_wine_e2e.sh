@@ -178,19 +178,27 @@ outside=$(echo "$loaded" | grep -vi '/Programs/Нормодок/' | grep -vi '^C
 digests "$install_dir" >"$work/data.after"
 diff "$work/data.before" "$work/data.after" || fail "the program changed its folder"
 
-# The uninstaller leaves the prefix as it found it, but for what Wine itself keeps.
+# The uninstaller leaves the prefix as it found it. It runs as a copy in the
+# temporary folder, which can only go at the next restart: Wine's machine is
+# restarted for that (its device keys in HKLM are stamped anew then).
 wine "$install_dir/uninstall.exe" /S >"$work/uninstall.log" 2>&1 || fail "the uninstaller failed"
+wineserver -w
+wineboot -r >>"$work/wineboot.log" 2>&1
 wineserver -w
 snapshot after
 tree_diff=$(diff "$work/before.tree" "$work/after.tree" | grep '^[<>]' || true)
 echo "$tree_diff" >"$shots/uninstall_tree.diff"
 [ -z "$tree_diff" ] || fail "files differ after the uninstall:
 $tree_diff"
-for hive in user system; do
-    diff "$work/before.$hive.reg" "$work/after.$hive.reg" >"$shots/uninstall_$hive.reg.diff" || true
-done
-left=$(grep -hi -e normodoc -e 'Нормодок' "$shots"/uninstall_*.reg.diff || true)
-[ -z "$left" ] || fail "the registry still names the program after the uninstall: $left"
+diff "$work/before.user.reg" "$work/after.user.reg" >"$shots/uninstall_user.reg.diff" ||
+    fail "HKCU differs after the uninstall:
+$(head -n 20 "$shots/uninstall_user.reg.diff")"
+# HKLM: what the restart stamps anew, but nothing of the program or its uninstaller
+# (the registry writes "Нормодок" as \x41d\x43e...).
+diff "$work/before.system.reg" "$work/after.system.reg" >"$shots/uninstall_system.reg.diff" || true
+left=$(grep -i -e normodoc -e 'Нормодок' -e '\\x41d\\x43e\\x440\\x43c' -e '~nsu' \
+    "$shots/uninstall_system.reg.diff" || true)
+[ -z "$left" ] || fail "HKLM still names the program after the uninstall: $left"
 
 # The ZIP runs from any folder: unpacked into a user's folder with a blank and
 # Cyrillic letters in its name, as on a USB stick.
