@@ -155,8 +155,15 @@ Failure inspect(const DataFile& file, bool& wal) {
     long long got = -1;
     {
         const ReadOnlyFile opened(path);
-        if (opened.error() != FileError::None) {
-            return opened.error() == FileError::Denied ? reason::unreadable() : reason::readError();
+        switch (opened.error()) {
+            case FileError::None:
+                break;
+            case FileError::Denied:
+                return reason::unreadable();
+            case FileError::Busy:
+                return reason::inUse();
+            case FileError::Failed:
+                return reason::readError();
         }
         // Checked again on what was opened, in case the name was swapped in between.
         if (opened.status(info) && info.kind == FileKind::Regular) {

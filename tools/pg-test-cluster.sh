@@ -6,6 +6,8 @@
 #                database "normodoc" holds the shipped catalogue (tools/load-postgres.sh)
 #                and the role normodoc_reader logs in with the password "reader".
 #                Writes "dir=..." and "port=..." lines into STATE.
+#   start STATE tls  the same, with TCP connections taken over TLS only (a key and a
+#                certificate of its own, made in the cluster's directory).
 #   stop STATE   stops that cluster and removes its directory and STATE.
 # The superuser "postgres" is trusted on the socket only; every other role needs its
 # password. The server refuses to run as root, so under root it runs as "nobody".
@@ -14,8 +16,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)}
 [ -x "$bin/initdb" ] || { echo "PostgreSQL server binaries not found (Debian package postgresql)" >&2; exit 1; }
 
-[ $# -eq 2 ] || { echo "usage: $0 start|stop STATE" >&2; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] && [ "${3:-tls}" = tls ] ||
+    { echo "usage: $0 start|stop STATE [tls]" >&2; exit 2; }
 state=$2
+tls=${3:-}
 
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
@@ -45,15 +49,31 @@ start() {
     [ "$(id -u)" -eq 0 ] && chown nobody "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U postgres -A trust --no-instructions -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 ||
         { cat "$dir/initdb.log" >&2; exit 1; }
-    cat >"$dir/data/pg_hba.conf" <<'HBA'
+    local options=""
+    if [ -n "$tls" ]; then
+        openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+            -keyout "$dir/data/server.key" -out "$dir/data/server.crt" >"$dir/openssl.log" 2>&1 ||
+            { cat "$dir/openssl.log" >&2; exit 1; }
+        chmod 600 "$dir/data/server.key"
+        [ "$(id -u)" -eq 0 ] && chown nobody "$dir/data/server.key" "$dir/data/server.crt"
+        options="-c ssl=on -c ssl_cert_file=server.crt -c ssl_key_file=server.key"
+        cat >"$dir/data/pg_hba.conf" <<'HBA'
+local all postgres trust
+local all all scram-sha-256
+hostssl all all 127.0.0.1/32 scram-sha-256
+hostnossl all all 127.0.0.1/32 reject
+HBA
+    else
+        cat >"$dir/data/pg_hba.conf" <<'HBA'
 local all postgres trust
 local all all scram-sha-256
 host all all 127.0.0.1/32 scram-sha-256
 HBA
+    fi
     for _ in $(seq 20); do
         port=$((20000 + RANDOM % 40000))
         if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 20 \
-            -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null 2>&1; then
+            -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c fsync=off $options" start >/dev/null 2>&1; then
             started=1
             break
         fi

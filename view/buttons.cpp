@@ -45,6 +45,10 @@ TopicBox::TopicBox(QWidget* parent) : QComboBox(parent) {
     // Return would otherwise look the typed text up among the lines and choose it.
     lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, [this](int index) { activatedLine(index); });
+    // A screen reader names the box by the text in it. Qt does so by itself on Linux;
+    // on Windows it takes the accessible name alone, which would stay empty.
+    connect(this, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { setAccessibleName(text); });
 }
 
 bool TopicBox::eventFilter(QObject* watched, QEvent* event) {

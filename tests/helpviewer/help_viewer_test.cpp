@@ -1,8 +1,10 @@
 // The help viewer on the compiled help file: its window and its navigation, and what
 // it says about every state the help file can be in.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -36,6 +38,8 @@
 #include "helpviewer/help_viewer.h"
 #include "storage/data_files.h"
 #include "support/directory_state.h"
+#include "support/sqlite_files.h"
+#include "support/windows_files.h"
 
 namespace normodoc {
 namespace {
@@ -45,11 +49,18 @@ const QString kBuildData = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
 // A data directory of its own with a copy of the compiled help file.
 struct HelpDir {
     QTemporaryDir dir;
+    std::shared_ptr<void> held;  // what a case keeps alive while the topic is asked for
     HelpDir() { QFile::copy(kBuildData + "/ALSN.hlp", path("ALSN.hlp")); }
     ~HelpDir() {
+        held.reset();
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#ifdef _WIN32
+        testing::setReadOnlyAttribute(path("ALSN.hlp"), false);
+#endif
     }
-    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString path(const char* name) const {
+        return dir.filePath(QString::fromLatin1(name));
+    }
 };
 
 QString shownText(const QtHelpViewer& viewer) {
@@ -487,33 +498,20 @@ void PrintTo(const Situation& s, std::ostream* os) {
     *os << s.name;
 }
 
-// Another program holding an exclusive lock on the help file while the request runs.
-struct ExclusiveLock {
-    QProcess sqlite;
-    explicit ExclusiveLock(const QString& file) {
-        sqlite.start("sqlite3", {file});
-        sqlite.waitForStarted();
-        sqlite.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
-        while (!sqlite.readAllStandardOutput().contains("locked") &&
-               sqlite.waitForReadyRead(5000)) {
-        }
-    }
-    ~ExclusiveLock() {
-        sqlite.write("ROLLBACK;\n.quit\n");
-        sqlite.closeWriteChannel();
-        sqlite.waitForFinished(5000);
-    }
-};
-
 class HelpFileSituations : public ::testing::TestWithParam<Situation> {};
 
 TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing) {
     const Situation& s = GetParam();
+#ifndef _WIN32
     if (s.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+#endif
     HelpDir data;
-    std::unique_ptr<ExclusiveLock> lock;
+    // Another program holding an exclusive lock on the help file while the request runs.
+    std::unique_ptr<testing::Locker> lock;
     if (s.prepare) s.prepare(data);
-    if (s.lockedByAnother) lock = std::make_unique<ExclusiveLock>(data.path("ALSN.hlp"));
+    if (s.lockedByAnother) {
+        lock = std::make_unique<testing::Locker>(data.path("ALSN.hlp"), "BEGIN EXCLUSIVE;");
+    }
     const auto before = testing::directoryState(data.dir.path());
 
     QtHelpViewer viewer{QDir(data.dir.path())};
@@ -543,9 +541,14 @@ TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing)
     EXPECT_EQ(testing::directoryState(data.dir.path()), before);
 }
 
+#ifndef _WIN32
 void makeFifo(const QString& path) {
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
 }
+#endif
+
+// FIFOs, links and permissions are Linux's; Windows has its own rows: a file another
+// program holds unshared, and the read-only attribute.
 
 const Situation kSituations[] = {
     {"intact", nullptr, "Alsn.hlp", 10, nullptr},
@@ -583,6 +586,7 @@ const Situation kSituations[] = {
          replacePage(d.path("ALSN.hlp"), "topic10.html", QByteArray("\x00\x00\x10\x00zzzz", 8));
      },
      "ALSN.hlp", 10, "страница «topic10.html» не распаковывается"},
+#ifndef _WIN32
     {"fifo",
      [](HelpDir& d) {
          QFile::remove(d.path("ALSN.hlp"));
@@ -602,14 +606,27 @@ const Situation kSituations[] = {
          QFile::link(d.path("gone.hlp"), d.path("ALSN.hlp"));
      },
      "ALSN.hlp", 10, "ссылка на файл, которого нет"},
+#endif
     {"directory",
      [](HelpDir& d) {
          QFile::remove(d.path("ALSN.hlp"));
          QDir(d.dir.path()).mkdir("ALSN.hlp");
      },
      "ALSN.hlp", 10, "папка, а не файл справки"},
+#ifndef _WIN32
     {"unreadable", [](HelpDir& d) { QFile::setPermissions(d.path("ALSN.hlp"), {}); }, "ALSN.hlp",
      10, "нет права на чтение", true},
+#else
+    {"held_unshared",
+     [](HelpDir& d) {
+         d.held = std::make_shared<testing::UnsharedHold>(d.path("ALSN.hlp"));
+         ASSERT_TRUE(static_cast<testing::UnsharedHold*>(d.held.get())->held());
+     },
+     "ALSN.hlp", 10, "занят другой программой"},
+    {"read_only_attribute",
+     [](HelpDir& d) { ASSERT_TRUE(testing::setReadOnlyAttribute(d.path("ALSN.hlp"), true)); },
+     "ALSN.hlp", 10, nullptr},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(HelpViewer, HelpFileSituations, ::testing::ValuesIn(kSituations),

@@ -3,10 +3,12 @@
 // program holds for a commit is waited out.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -24,6 +26,7 @@
 #include "support/fakes.h"
 #include "support/sqlite_files.h"
 #include "support/windows1251.h"
+#include "support/windows_files.h"
 
 namespace normodoc {
 namespace {
@@ -37,12 +40,13 @@ const std::string kCannotOpen = "Не удаётся открыть базу д�
 const std::string kCannotRead = "Не удаётся прочитать запись базы данных «DOCUMENT.MDB»: ";
 
 // A data directory with whatever a case puts there, and anything the case keeps alive
-// while the file is opened (a program holding a lock).
+// while the file is opened (a program holding a lock, or holding the file unshared).
 struct Scene {
     QTemporaryDir root;
     QString dataDir = root.filePath(QStringLiteral("data"));
     QString file = dataDir + QStringLiteral("/DOCUMENT.MDB");
     std::unique_ptr<Locker> locker;
+    std::shared_ptr<void> held;
 
     Scene() { QDir().mkpath(dataDir); }
     QString elsewhere(const QString& name) const { return root.filePath(name); }
@@ -143,13 +147,19 @@ struct BadFile {
 
 // Each case: the expected message or first record, at once, with the data directory
 // exactly as it was before.
+// FIFOs, sockets, links and permissions are Linux's; Windows has its own rows: a file
+// another program holds unshared, and the read-only attribute.
 TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) {
+#ifndef _WIN32
     const bool root = ::geteuid() == 0;
+#endif
     const std::vector<BadFile> cases = {
         {"missing", [](Scene&) {}, kCannotOpen + "файл не найден в папке программы «DIR»."},
+#ifndef _WIN32
         {"broken link",
          [](Scene& s) { ASSERT_EQ(::symlink("nowhere", s.file.toUtf8().constData()), 0); },
          kCannotOpen + "файл не найден в папке программы «DIR»."},
+#endif
         {"empty", [](Scene& s) { s.write({}); }, kCannotOpen + "файл пуст."},
         {"random bytes",
          [](Scene& s) {
@@ -208,6 +218,7 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
                                             "WITHOUT ROWID")});
          },
          kCannotOpen + "таблицу «AllDocument» нельзя прочитать по порядку записей."},
+#ifndef _WIN32
         {"a FIFO", [](Scene& s) { ASSERT_EQ(::mkfifo(s.file.toUtf8().constData(), 0600), 0); },
          kCannotOpen + "это не файл, а именованный канал."},
         {"a link to a FIFO",
@@ -224,8 +235,10 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
              ASSERT_EQ(::symlink(target.toUtf8().constData(), s.file.toUtf8().constData()), 0);
          },
          "", "Д-1"},
+#endif
         {"a folder", [](Scene& s) { ASSERT_TRUE(QDir().mkdir(s.file)); },
          kCannotOpen + "это не файл, а папка."},
+#ifndef _WIN32
         {"a link to a device",
          [](Scene& s) { ASSERT_EQ(::symlink("/dev/zero", s.file.toUtf8().constData()), 0); },
          kCannotOpen + "это не файл, а устройство."},
@@ -247,6 +260,22 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
              ASSERT_TRUE(QFile::setPermissions(s.file, QFileDevice::WriteOwner));
          },
          root ? std::string() : kCannotOpen + "нет права на чтение файла.", "Д-1"},
+#else
+        {"held open by another program that shares it with no one",
+         [](Scene& s) {
+             makeDocuments(s.file, 3);
+             auto hold = std::make_shared<testing::UnsharedHold>(s.file);
+             ASSERT_TRUE(hold->held());
+             s.held = hold;
+         },
+         kCannotOpen + "файл занят другой программой."},
+        {"the read-only attribute",  // read-only is all the program asks for
+         [](Scene& s) {
+             makeDocuments(s.file, 3);
+             ASSERT_TRUE(testing::setReadOnlyAttribute(s.file, true));
+         },
+         "", "Д-1"},
+#endif
         {"held exclusively by another program",
          [](Scene& s) {
              makeDocuments(s.file, 3);
@@ -309,6 +338,10 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
         opened.cursor.reset();
         EXPECT_EQ(testing::directoryState(s.root.path()), before);
         s.locker.reset();
+        s.held.reset();
+#ifdef _WIN32
+        testing::setReadOnlyAttribute(s.file, false);  // so that the folder can go
+#endif
     }
 }
 

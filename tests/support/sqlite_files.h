@@ -53,8 +53,44 @@ inline void makeDocuments(const QString& path, int records, int summaryBytes = 6
     runSql(path, sql);
 }
 
+#ifdef _WIN32
+// Another connection holding what `sql` takes on a file (a lock, an open transaction)
+// until the locker goes or runs what lets go of it. On Windows a lock belongs to the
+// file handle, so a connection of this process holds the file against the program's
+// as another program's would.
+class Locker {
+  public:
+    Locker(const QString& path, const QString& sql) : name_(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        run(sql);
+    }
+    ~Locker() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    Locker(const Locker&) = delete;
+    Locker& operator=(const Locker&) = delete;
+
+    // Runs `sql` (such as the COMMIT that lets go), one statement after another.
+    void run(const QString& sql) {
+        const QSqlDatabase db = QSqlDatabase::database(name_, false);
+        for (const QString& statement : sql.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (statement.trimmed().isEmpty()) continue;
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(statement))
+                << statement.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+    }
+
+  private:
+    QString name_;
+};
+#else
 // The sqlite3 shell in a process of its own, holding what `sql` takes on a file (a lock,
-// an open transaction) until the locker goes or runs what lets go of it.
+// an open transaction) until the locker goes or runs what lets go of it. POSIX locks
+// belong to the process, so the holder must be another one.
 class Locker {
   public:
     Locker(const QString& path, const QString& sql) {
@@ -95,5 +131,6 @@ class Locker {
     QByteArray out_;
     int runs_ = 0;
 };
+#endif
 
 }  // namespace normodoc::testing

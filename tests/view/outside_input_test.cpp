@@ -1,11 +1,15 @@
 // Text and files from outside the program: a server's, a help file's or a folder's
 // words are shown as they are, never as markup, and a help topic gets its stylesheets
 // and pictures from its help file only, opening nothing on disk.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,6 +43,124 @@
 namespace normodoc {
 namespace {
 
+#ifdef _WIN32
+// Every file of a directory that anyone reads, as the system reports it: a read
+// changes the file's last access time. (Windows reports no bare open.)
+class OpenWatch {
+  public:
+    explicit OpenWatch(const QString& dir)
+        : dir_(CreateFileW(
+              QDir::toNativeSeparators(dir).toStdWString().c_str(), FILE_LIST_DIRECTORY,
+              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr)),
+          event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        EXPECT_NE(dir_, INVALID_HANDLE_VALUE);
+        arm();
+    }
+    ~OpenWatch() {
+        CancelIoEx(dir_, &overlapped_);
+        DWORD got = 0;
+        GetOverlappedResult(dir_, &overlapped_, &got, TRUE);
+        CloseHandle(dir_);
+        CloseHandle(event_);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // The names read since the last look.
+    QStringList seen() {
+        QStringList seen;
+        DWORD got = 0;
+        // The system hands the change over a moment after the read that made it.
+        while (WaitForSingleObject(event_, 50) == WAIT_OBJECT_0 &&
+               GetOverlappedResult(dir_, &overlapped_, &got, FALSE)) {
+            for (DWORD at = 0; got > 0;) {
+                const auto* entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
+                seen << QString::fromWCharArray(entry->FileName,
+                                                entry->FileNameLength / sizeof(wchar_t));
+                if (entry->NextEntryOffset == 0) break;
+                at += entry->NextEntryOffset;
+            }
+            arm();
+        }
+        seen.removeDuplicates();
+        return seen;
+    }
+
+  private:
+    void arm() {
+        ResetEvent(event_);
+        overlapped_ = {};
+        overlapped_.hEvent = event_;
+        ReadDirectoryChangesW(dir_, buffer_, sizeof buffer_, FALSE, FILE_NOTIFY_CHANGE_LAST_ACCESS,
+                              nullptr, &overlapped_, nullptr);
+    }
+
+    HANDLE dir_;
+    HANDLE event_;
+    OVERLAPPED overlapped_{};
+    alignas(DWORD) char buffer_[8192];
+};
+
+// A named pipe that nothing writes to: reading it waits for ever. Past the deadline
+// the watchdog closes its end, so that a reader stuck on it goes on (and fails)
+// instead of hanging the test. On Windows opening a pipe does not wait, so any open
+// at all counts.
+class PipeWatchdog {
+  public:
+    PipeWatchdog(const QString& path, std::chrono::seconds deadline)
+        : pipe_(CreateNamedPipeW(QDir::toNativeSeparators(path).toStdWString().c_str(),
+                                 PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 0, 0,
+                                 0, nullptr)),
+          event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        EXPECT_NE(pipe_, INVALID_HANDLE_VALUE);
+        overlapped_.hEvent = event_;
+        if (!ConnectNamedPipe(pipe_, &overlapped_) && GetLastError() == ERROR_PIPE_CONNECTED) {
+            fired_ = true;
+        }
+        thread_ = std::thread([this, deadline] {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_for(lock, deadline, [this] { return stopped_; })) closePipe();
+        });
+    }
+    ~PipeWatchdog() { stop(); }
+    // Whether a reader opened the pipe.
+    bool stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        if (pipe_ != INVALID_HANDLE_VALUE && WaitForSingleObject(event_, 0) == WAIT_OBJECT_0) {
+            fired_ = true;
+        }
+        closePipe();
+        if (event_ != nullptr) CloseHandle(event_);
+        event_ = nullptr;
+        return fired_;
+    }
+
+  private:
+    void closePipe() {
+        if (pipe_ == INVALID_HANDLE_VALUE) return;
+        CancelIoEx(pipe_, &overlapped_);
+        DWORD got = 0;
+        GetOverlappedResult(pipe_, &overlapped_, &got, TRUE);
+        CloseHandle(pipe_);
+        pipe_ = INVALID_HANDLE_VALUE;
+    }
+
+    HANDLE pipe_;
+    HANDLE event_;
+    OVERLAPPED overlapped_{};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+    bool fired_ = false;
+    std::thread thread_;
+};
+#else
 // Every file of a directory that anyone opens or reads, as the kernel reports it.
 class OpenWatch {
   public:
@@ -108,6 +230,21 @@ class PipeWatchdog {
     std::atomic<bool> fired_ = false;
     std::thread thread_;
 };
+#endif
+
+// The watch is not blind: a read of a file in the directory shows.
+TEST(OutsideFiles, TheOpenWatchSeesARead) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("seen.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+    OpenWatch watch(dir.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("text"));
+    file.close();
+    EXPECT_TRUE(watch.seen().contains(QStringLiteral("seen.txt")));
+}
 
 QByteArray png(QColor colour) {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -338,14 +475,21 @@ TEST(HelpResources, OnlyTheHelpFileFeedsATopicAndNothingOnDiskIsOpened) {
     QTemporaryDir outside, help, out;
     const QString red = outside.filePath("red.png");
     const QString sheet = outside.filePath("green.css");
+#ifdef _WIN32
+    const QString pipe = QStringLiteral("//./pipe/normodoc-") +
+                         QString::number(GetCurrentProcessId()) + QStringLiteral("-topic");
+#else
     const QString pipe = outside.filePath("pipe");
+#endif
     for (const auto& [path, bytes] :
          {std::pair{red, png(Qt::red)}, std::pair{sheet, QByteArray("h1 { color: #00ff00; }")}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+#ifndef _WIN32
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+#endif
     // Qt would look for a relative name from the current directory.
     const QString climbing = QDir::current().relativeFilePath(red);
     ASSERT_TRUE(climbing.startsWith("../")) << climbing.toStdString();
