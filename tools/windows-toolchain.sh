@@ -160,9 +160,10 @@ if step qt; then
     b=$out/build/qt
     rm -rf "$b"
     # Debian's tarball has no wintab.h (tablet support); with OpenGL off, dynamicgl
-    # must go too or the windows platform plugin breaks. Qt Gui builds the DirectWrite 3
-    # font database only with Direct2D, which the windows platform plugin would then
-    # miss at its link: both off, the plugin uses the GDI font database.
+    # must go too or the windows platform plugin breaks. Qt Gui builds its DirectWrite
+    # font engine and database only with Direct2D, which the windows platform plugin
+    # and Print Support would then miss at their link: all three off, Qt uses the GDI
+    # font database and engine.
     cmake -S "$out/src/qt6-base" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$src_root/cmake/mingw-w64.cmake" \
         -DCMAKE_INSTALL_PREFIX="$out/qt" -DBUILD_SHARED_LIBS=ON \
@@ -175,7 +176,7 @@ if step qt; then
         -DFEATURE_sql_sqlite=ON -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF \
         -DFEATURE_sql_mysql=OFF -DFEATURE_sql_ibase=OFF -DFEATURE_sql_oci=OFF \
         -DFEATURE_freetype=ON -DFEATURE_fontconfig=OFF -DFEATURE_vulkan=OFF \
-        -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF \
+        -DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF \
         -DSQLite3_INCLUDE_DIR="$deps/include" -DSQLite3_LIBRARY="$deps/lib/libsqlite3.dll.a" \
         >>"$log" 2>&1
     cmake --build "$b" --parallel "$jobs" >>"$log" 2>&1
