@@ -18,11 +18,10 @@
 
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
 
-# The executable: a GUI program (no console window), with its icon and version.
+# The executable's icon and version.
 enable_language(RC)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/normodoc.rc.in ${CMAKE_BINARY_DIR}/normodoc.rc @ONLY)
 target_sources(normodoc PRIVATE ${CMAKE_BINARY_DIR}/normodoc.rc)
-set_target_properties(normodoc PROPERTIES WIN32_EXECUTABLE ON)
 
 # normodoc_windows_dll(VAR NAME DIR...) finds the DLL NAME in one of the DIRs.
 function(normodoc_windows_dll var name)

@@ -8,7 +8,8 @@ set -euo pipefail
 build=$1
 objdump=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "contents: $objdump is missing"; exit 1; }
-# Windows' own libraries: those Wine provides in its place.
+# Windows' own libraries: those Wine provides in its place, and the API sets
+# (api-ms-win-*, ext-ms-win-*), which Windows maps onto its libraries.
 wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 [ -d "$wine_dlls" ] || { echo "contents: Wine's libraries are missing ($wine_dlls)"; exit 1; }
 
@@ -58,12 +59,14 @@ $(diff <(echo "$expected") <(echo "$actual") | grep '^[<>]')"
 
 # Imports: what each shipped file links, by name, case-insensitive as on Windows.
 imports() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'; }
+headers=$("$objdump" -p normodoc.exe)
 shipped=$(find . -name '*.dll' -printf '%f\n' | tr 'A-Z' 'a-z' | sort)
 used=""
 while IFS= read -r file; do
     for dll in $(imports "$file"); do
         used+="$dll"$'\n'
         grep -qx "$dll" <<<"$shipped" && continue
+        [[ $dll == api-ms-win-* || $dll == ext-ms-win-* ]] && continue
         [ -e "$wine_dlls/$dll" ] || fail "$file imports $dll, which is neither shipped nor part of Windows"
     done
 done < <(find . -name '*.exe' -o -name '*.dll')
@@ -74,13 +77,14 @@ for dll in $shipped; do
     grep -qx "$dll" <<<"$used" || fail "$dll is shipped but nothing imports it"
 done
 # Qt Print Support only for the printing module: the program starts without it.
-! imports normodoc.exe | grep -qx qt6printsupport.dll || fail "normodoc.exe links Qt Print Support"
-imports libnormodoc_print.dll | grep -qx qt6printsupport.dll || fail "the printing module does not link Qt Print Support"
+! grep -qx qt6printsupport.dll <<<"$(imports normodoc.exe)" || fail "normodoc.exe links Qt Print Support"
+grep -qx qt6printsupport.dll <<<"$(imports libnormodoc_print.dll)" ||
+    fail "the printing module does not link Qt Print Support"
 
 # A GUI program (no console window) with an icon for its shortcut.
-"$objdump" -p normodoc.exe | grep -q '^Subsystem.*(Windows GUI)' || fail "normodoc.exe is not a GUI program"
-x86_64-w64-mingw32-windres -i normodoc.exe -O rc 2>/dev/null | grep -q 'ICON' ||
-    fail "normodoc.exe has no icon"
+# (Resource type 14 is an icon group; the type table is the first level.)
+grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || fail "normodoc.exe is not a GUI program"
+grep -qE '^[0-9a-f]{3}   Entry: ID: 0x00000e,' <<<"$headers" || fail "normodoc.exe has no icon"
 
 # The texts: UTF-8 with a byte order mark, CRLF line ends and no bare LF.
 for text in README.txt LICENSE.txt licenses/*.txt; do
