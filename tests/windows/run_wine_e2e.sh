@@ -19,7 +19,7 @@ here=$(dirname "$(realpath "$0")")
 # shellcheck source=../e2e/common.sh
 source "$here/../e2e/common.sh"
 require_tools windows-e2e Xvfb xdotool import "$convert" compare wine wineboot wineserver cpack \
-    unzip sha256sum
+    unzip sha256sum localedef
 begin_work
 fail() { echo "windows end-to-end FAILED: $* (display ${DISPLAY:-})"; tail -n 40 "$work"/*.log 2>/dev/null; exit 1; }
 
@@ -42,6 +42,17 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log"
 installer=$(find "$work/packages" -maxdepth 1 -name '*-setup.exe')
 zip=$(find "$work/packages" -maxdepth 1 -name '*.zip')
 [ -f "$installer" ] && [ -f "$zip" ] || fail "cpack made no installer or no ZIP"
+
+# Wine takes the ANSI code page from the locale: a Russian one, 1251, as on the
+# depots' Windows. (With Western 1252, Wine's shortcuts lose the folder's Cyrillic
+# name; the ZIP's run below keeps the machine's locale, so the program itself meets
+# a code page without Cyrillic too.)
+machine_lang=${LANG:-}
+mkdir -p "$work/locale"
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >"$work/localedef.log" 2>&1 ||
+    fail "localedef could not make ru_RU.UTF-8"
+export LOCPATH=$work/locale LANG=ru_RU.UTF-8
+unset LC_ALL
 
 start_xvfb 1024x768 "$work/xvfb.log"
 # A fresh prefix and home of this run's own. Wine's menu builder would copy the
@@ -74,9 +85,16 @@ shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Нор
 grep -q '^\[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Normodoc\]' "$WINEPREFIX/user.reg" ||
     fail "no uninstall entry under HKCU"
 snapshot installed
-# Per user: nothing of the installer's in the machine's part of the registry.
-diff -q "$work/before.system.reg" "$work/installed.system.reg" >/dev/null ||
-    { diff "$work/before.system.reg" "$work/installed.system.reg" | head -n 20; fail "the installer changed HKLM"; }
+# Lines of a registry difference that name the program, its uninstall key or its
+# uninstaller's temporary copy ("Нормодок" is written as \x41d\x43e...).
+names_program() {
+    grep -i -e normodoc -e 'Нормодок' -e '\\x41d\\x43e\\x440\\x43c' -e '~nsu' "$1" || true
+}
+# Per user: nothing of the installer's in the machine's part of the registry, where
+# Wine stamps its devices anew whenever a program starts on a display.
+diff "$work/before.system.reg" "$work/installed.system.reg" >"$shots/install_system.reg.diff" || true
+left=$(names_program "$shots/install_system.reg.diff")
+[ -z "$left" ] || fail "the installer wrote into HKLM: $left"
 
 # The data directory's names, sizes and digests, to see that the program wrote nothing.
 digests() { (cd "$1" && find . -type f -printf '%p %s\n' | LC_ALL=C sort && find . -type f -exec sha256sum {} + | LC_ALL=C sort -k2); }
@@ -99,13 +117,15 @@ help_window() { xdotool search --onlyvisible --name '^Справка — ' 2>/de
 no_help_window() { [ -z "$(help_window)" ]; }
 
 # start_program LOG COMMAND...: starts the program and waits for its window; sets
-# app_pid, window, wx and wy.
+# window, wx and wy, and app_pid to the program's process (the one that owns the
+# window: a shortcut is opened by Wine's start, which does not wait for it).
 start_program() {
     local log=$1
     shift
     "$@" >"$work/$log" 2>&1 &
-    app_pid=$!
+    starter=$!
     find_window
+    app_pid=$(xdotool getwindowpid "$window")
     eval "$(xdotool getwindowgeometry --shell "$window")"
     wx=$X
     wy=$Y
@@ -120,13 +140,14 @@ quit_by_menu() {
         [ "$SECONDS" -lt "$end" ] || fail "the program did not end on the exit option"
         sleep 0.2
     done
-    wait "$app_pid" || fail "the program exited with an error"
     app_pid=""
+    # Started directly, its status is the program's own.
+    wait "$starter" || fail "the program exited with an error"
 }
 
 # The installed program, from its shortcut as the Start menu starts it; +loaddll
 # tells which libraries it loads, and from where.
-start_program app.log env WINEDEBUG=+loaddll wine start /wait /unix "$shortcut"
+start_program app.log env WINEDEBUG=+loaddll wine start /unix "$shortcut"
 [ "$X" = 196 ] || fail "window left edge at $X, not 196 (centred on 1024)"
 shot start
 
@@ -165,14 +186,18 @@ wineserver -w
 
 # What it loaded from its folder: every shipped library but libpq and its OpenSSL,
 # which only a server needs; and nothing from outside the folder but Windows' own.
-loaded=$(sed -n 's/.*Loaded L"\([^"]*\)".*native.*/\1/p' "$work/app.log" | tr '\\' '/' | LC_ALL=C sort -u)
+# (Wine writes a path's backslashes doubled and "Нормодок" as \041d\043e...)
+folder_name='Programs/\041d\043e\0440\043c\043e\0434\043e\043a/'
+loaded=$(sed -n 's/.*Loaded L"\([^"]*\)".*: native.*/\1/p' "$work/app.log" | sed 's|\\\\|/|g' | LC_ALL=C sort -u)
 echo "$loaded" >"$shots/loaded_libraries.txt"
-from_folder=$(echo "$loaded" | grep -i '/Programs/Нормодок/' | sed 's|.*/Programs/Нормодок/||' | LC_ALL=C sort -u)
+from_folder=$(while IFS= read -r path; do
+    [[ $path == *"$folder_name"* && $path != *.exe ]] && echo "${path#*"$folder_name"}"
+done <<<"$loaded" | LC_ALL=C sort -u)
 shipped=$(cd "$install_dir" && find . -name '*.dll' | sed 's|^\./||' | LC_ALL=C sort)
-expected_loaded=$(echo "$shipped" | grep -vx -e libpq.dll -e libssl-3-x64.dll -e libcrypto-3-x64.dll)
+expected_loaded=$(grep -vx -e libpq.dll -e libssl-3-x64.dll -e libcrypto-3-x64.dll <<<"$shipped")
 [ "$from_folder" = "$expected_loaded" ] || fail "the program loaded other libraries from its folder than shipped:
 $(diff <(echo "$expected_loaded") <(echo "$from_folder") | grep '^[<>]')"
-outside=$(echo "$loaded" | grep -vi '/Programs/Нормодок/' | grep -vi '^C:/windows/' || true)
+outside=$(grep -viF "$folder_name" <<<"$loaded" | grep -vi '^C:/windows/' || true)
 [ -z "$outside" ] || fail "the program loaded libraries from outside its folder and Windows: $outside"
 
 digests "$install_dir" >"$work/data.after"
@@ -193,15 +218,14 @@ $tree_diff"
 diff "$work/before.user.reg" "$work/after.user.reg" >"$shots/uninstall_user.reg.diff" ||
     fail "HKCU differs after the uninstall:
 $(head -n 20 "$shots/uninstall_user.reg.diff")"
-# HKLM: what the restart stamps anew, but nothing of the program or its uninstaller
-# (the registry writes "Нормодок" as \x41d\x43e...).
+# HKLM: what the restart stamps anew, but nothing of the program or its uninstaller.
 diff "$work/before.system.reg" "$work/after.system.reg" >"$shots/uninstall_system.reg.diff" || true
-left=$(grep -i -e normodoc -e 'Нормодок' -e '\\x41d\\x43e\\x440\\x43c' -e '~nsu' \
-    "$shots/uninstall_system.reg.diff" || true)
+left=$(names_program "$shots/uninstall_system.reg.diff")
 [ -z "$left" ] || fail "HKLM still names the program after the uninstall: $left"
 
 # The ZIP runs from any folder: unpacked into a user's folder with a blank and
-# Cyrillic letters in its name, as on a USB stick.
+# Cyrillic letters in its name, as on a USB stick; in the machine's own locale.
+export LANG=$machine_lang
 portable="$WINEPREFIX/drive_c/Флешка депо"
 mkdir -p "$portable"
 unzip -q "$zip" -d "$portable"
