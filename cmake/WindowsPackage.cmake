@@ -31,10 +31,15 @@ function(normodoc_windows_dll var name)
   endif()
 endfunction()
 
+# The libraries come with their symbols (Debian's libstdc++-6.dll with its debugging
+# information, 24 MB): each is stripped once installed, as the program is.
+set(_stripped)
 foreach(_module Core Gui Widgets PrintSupport)
   install(FILES $<TARGET_FILE:Qt6::${_module}> DESTINATION .)
+  list(APPEND _stripped Qt6${_module}.dll)
 endforeach()
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+list(APPEND _stripped platforms/qwindows.dll)
 
 foreach(_name libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_name}
@@ -43,6 +48,7 @@ foreach(_name libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   string(MAKE_C_IDENTIFIER ${_name} _var)
   normodoc_windows_dll(NORMODOC_${_var} ${_name} ${_dir})
   install(FILES ${NORMODOC_${_var}} DESTINATION .)
+  list(APPEND _stripped ${_name})
 endforeach()
 
 set(_deps ${NORMODOC_WINDOWS_ROOT}/deps)
@@ -50,6 +56,11 @@ foreach(_name libsqlite3-0.dll libpq.dll libcrypto-3-x64.dll libssl-3-x64.dll)
   string(MAKE_C_IDENTIFIER ${_name} _var)
   normodoc_windows_dll(NORMODOC_${_var} ${_name} ${_deps}/bin ${_deps}/lib)
   install(FILES ${NORMODOC_${_var}} DESTINATION .)
+  list(APPEND _stripped ${_name})
+endforeach()
+foreach(_name IN LISTS _stripped)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${_name}\" COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
 
 # Qt's own texts in Russian (Debian's qt6-translations-l10n; a .qm file is the same
