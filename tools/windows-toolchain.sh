@@ -181,6 +181,10 @@ if step qt; then
         >>"$log" 2>&1
     cmake --build "$b" --parallel "$jobs" >>"$log" 2>&1
     cmake --install "$b" >>"$log" 2>&1
+    # Qt's own texts in Russian, where QLibraryInfo looks for them (the tests under Wine
+    # load them from there): Debian's qt6-translations-l10n, the same file on every system.
+    mkdir -p "$out/qt/translations"
+    cp /usr/share/qt6/translations/qtbase_ru.qm "$out/qt/translations/"
     done_step qt
 fi
 

@@ -36,6 +36,7 @@
 
 #include "app/qt_services.h"
 #include "helpviewer/help_viewer.h"
+#include "helpviewer/print_loader.h"
 #include "storage/data_files.h"
 #include "support/directory_state.h"
 #include "support/sqlite_files.h"
@@ -430,9 +431,20 @@ void closeModalSoon(std::function<void(QDialog*)> look) {
 
 // The print action loads the printing module on first use. From the build tree it
 // opens the print dialog; without a usable module it says why in a message box, and
-// the page stays.
+// the page stays. (On Windows the print dialog is the system's, which a test cannot
+// close: there the module is loaded from the build tree directly.)
 TEST(HelpViewer, PrintLoadsItsModuleOrSaysWhyNot) {
     HelpDir data;
+#ifdef _WIN32
+    {
+        PrintLoader loader(printModuleDirs());
+        QString problem;
+        EXPECT_NE(loader.entry(problem), nullptr) << problem.toStdString();
+        EXPECT_EQ(problem, QString());
+    }
+    const QString module = QStringLiteral("libnormodoc_print.dll");
+    const QString noEntryLibrary = QStringLiteral("/platforms/qminimal.dll");
+#else
     {
         QtHelpViewer viewer{QDir(data.dir.path())};
         showActive(viewer, 140);
@@ -446,22 +458,23 @@ TEST(HelpViewer, PrintLoadsItsModuleOrSaysWhyNot) {
         EXPECT_NE(shown, nullptr) << title.toStdString();
         EXPECT_EQ(title, QStringLiteral("Печать раздела"));
     }
-
     const QString module = QStringLiteral("libnormodoc_print.so");
+    const QString noEntryLibrary = QStringLiteral("/platforms/libqminimal.so");
+#endif
+
     QTemporaryDir empty, notALibrary, noEntry;
     QFile junk(notALibrary.filePath(module));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a shared object\n");
     junk.close();
-    ASSERT_TRUE(QFile::copy(
-        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqminimal.so"),
-        noEntry.filePath(module)));
+    ASSERT_TRUE(QFile::copy(QLibraryInfo::path(QLibraryInfo::PluginsPath) + noEntryLibrary,
+                            noEntry.filePath(module)));
     const struct {
         const char* name;
         QString dir;
         const char* says;
     } cases[] = {
-        {"no module", empty.path(), "не найден модуль печати libnormodoc_print.so"},
+        {"no module", empty.path(), "не найден модуль печати libnormodoc_print."},
         {"not a library", notALibrary.path(), "не удалось загрузить модуль печати"},
         {"no entry", noEntry.path(), "нет функции normodoc_print"},
     };
@@ -533,7 +546,7 @@ TEST_P(HelpFileSituations, GiveTheirOwnMessageInTheViewerAtOnceAndChangeNothing)
         EXPECT_EQ(viewer.window()->windowTitle(), QString("Справка — ошибка"));
         EXPECT_TRUE(shownText(viewer).contains(QString::fromUtf8(s.message)))
             << shownText(viewer).toStdString();
-        EXPECT_TRUE(shownText(viewer).contains(data.dir.path()) ||
+        EXPECT_TRUE(shownText(viewer).contains(QDir::toNativeSeparators(data.dir.path())) ||
                     shownText(viewer).contains(s.asked))
             << "the message names the file";
     }

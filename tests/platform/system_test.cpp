@@ -112,11 +112,11 @@ TEST(System, APathIsToldForWhatItNamesAndOpensReadOnlyOnlyAsAFile) {
          [](Place& p) {
              const std::wstring name =
                  L"\\\\.\\pipe\\normodoc-system-" + std::to_wstring(GetCurrentProcessId());
-             // Two instances: looking at the pipe takes one, opening it the other.
+             // An instance for each of the two looks at the pipe and for the open.
              auto pipes = std::make_shared<std::vector<HANDLE>>();
-             for (int i = 0; i < 2; ++i) {
+             for (int i = 0; i < 3; ++i) {
                  pipes->push_back(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
-                                                   2, 0, 0, 0, nullptr));
+                                                   3, 0, 0, 0, nullptr));
                  EXPECT_NE(pipes->back(), INVALID_HANDLE_VALUE);
              }
              p.held = std::shared_ptr<void>(pipes.get(), [pipes](void*) {

@@ -326,7 +326,7 @@ TEST(SqliteBadFiles, EachIsRefusedAtOnceWithItsReasonOrReadAndNothingIsWritten) 
         EXPECT_LT(opened.ms, 2000);
         std::string error = c.error;  // DIR: the data directory looked in
         if (const auto at = error.find("«DIR»"); at != std::string::npos) {
-            error.replace(at + 2, 3, s.dataDir.toStdString());
+            error.replace(at + 2, 3, QDir::toNativeSeparators(s.dataDir).toStdString());
         }
         EXPECT_EQ(opened.error, error) << opened.error;
         EXPECT_TRUE(testing::fitsWindows1251(opened.error)) << opened.error;
@@ -496,7 +496,11 @@ TEST(SqliteLocks, AShortCommitIsWaitedOutAndALongerLockRefused) {
 // A data directory whose path needs escaping in an SQLite URI.
 TEST(SqliteBadFiles, AFolderWithSignsInItsNameIsFound) {
     Scene s;
+#ifdef _WIN32
+    const QString dir = s.elsewhere(QStringLiteral("папка с #%25 и %"));  // no "?" in a name
+#else
     const QString dir = s.elsewhere(QStringLiteral("папка с ?#%25 и %"));
+#endif
     ASSERT_TRUE(QDir().mkpath(dir));
     makeDocuments(dir + QStringLiteral("/DOCUMENT.MDB"), 2);
     const auto before = testing::directoryState(s.root.path());

@@ -190,11 +190,13 @@ TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
     QtMessageBox messages;
     testing::Doubles d;
     SqliteDatabase database{QDir(empty.path())};
-    // A box raised before the window would block here: closed and noted.
+    // A box raised before the window would block here: closed and noted. One that comes
+    // once the window is up, however slowly, is left to the look below.
     bool early = false;
+    bool windowUp = false;
     QTimer::singleShot(100, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !windowUp) {
                 early = true;
                 box->accept();
             }
@@ -209,20 +211,25 @@ TEST(SqliteMissing, TheBoxComesOverTheShownWindowAndNamesTheFolder) {
     form.Form_Load();
     EXPECT_FALSE(early) << "a box before the window";
     view.show();
+    windowUp = true;
     QString text;
     bool windowShown = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(50, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    text = box->text();
-                    windowShown = view.isVisible() && box->parentWidget() == &view;
-                    box->accept();
-                }
+    // The box is modal: looked for from a timer, which runs in its loop as well, until
+    // it comes (once the window has been drawn, however long that takes).
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                text = box->text();
+                windowShown = view.isVisible() && box->parentWidget() == &view;
+                box->accept();
+                look.stop();
             }
-        });
+        }
     });
-    QTest::qWait(300);
+    look.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
     EXPECT_TRUE(windowShown);
     EXPECT_EQ(text, QStringLiteral("Не удаётся открыть базу данных «DOCUMENT.MDB»: файл не найден "
                                    "в папке программы «%1».")

@@ -226,7 +226,9 @@ TEST(Explanations, TheHelpFileCheckNamesTheQuestionsWithoutTheirAnchor) {
         run.start(QStringLiteral(NORMODOC_HELP_CHECK), {file});
         EXPECT_TRUE(run.waitForFinished(30000));
         EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-        return QString::fromUtf8(run.readAllStandardOutput());
+        // Lines end as the system ends them in text.
+        return QString::fromUtf8(run.readAllStandardOutput())
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     };
     const QString said = check(copy);
     for (int q = 1; q <= 7; ++q)

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -44,62 +46,43 @@ namespace normodoc {
 namespace {
 
 #ifdef _WIN32
-// Every file of a directory that anyone reads, as the system reports it: a read
-// changes the file's last access time. (Windows reports no bare open.)
+// Every file of a directory that anyone reads, as the system shows it: a read changes
+// the file's last access time (the first read after a write does, where the volume
+// updates it at all; the watch's own test says whether it does). Windows shows no bare
+// open.
 class OpenWatch {
   public:
-    explicit OpenWatch(const QString& dir)
-        : dir_(CreateFileW(
-              QDir::toNativeSeparators(dir).toStdWString().c_str(), FILE_LIST_DIRECTORY,
-              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr)),
-          event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-        EXPECT_NE(dir_, INVALID_HANDLE_VALUE);
-        arm();
-    }
-    ~OpenWatch() {
-        CancelIoEx(dir_, &overlapped_);
-        DWORD got = 0;
-        GetOverlappedResult(dir_, &overlapped_, &got, TRUE);
-        CloseHandle(dir_);
-        CloseHandle(event_);
-    }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
+    explicit OpenWatch(const QString& dir) : dir_(dir) { times_ = accessTimes(); }
 
     // The names read since the last look.
     QStringList seen() {
+        const std::map<QString, ULONGLONG> now = accessTimes();
         QStringList seen;
-        DWORD got = 0;
-        // The system hands the change over a moment after the read that made it.
-        while (WaitForSingleObject(event_, 50) == WAIT_OBJECT_0 &&
-               GetOverlappedResult(dir_, &overlapped_, &got, FALSE)) {
-            for (DWORD at = 0; got > 0;) {
-                const auto* entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
-                seen << QString::fromWCharArray(entry->FileName,
-                                                entry->FileNameLength / sizeof(wchar_t));
-                if (entry->NextEntryOffset == 0) break;
-                at += entry->NextEntryOffset;
-            }
-            arm();
+        for (const auto& [name, time] : now) {
+            const auto before = times_.find(name);
+            if (before == times_.end() || before->second != time) seen << name;
         }
-        seen.removeDuplicates();
+        times_ = now;
         return seen;
     }
 
   private:
-    void arm() {
-        ResetEvent(event_);
-        overlapped_ = {};
-        overlapped_.hEvent = event_;
-        ReadDirectoryChangesW(dir_, buffer_, sizeof buffer_, FALSE, FILE_NOTIFY_CHANGE_LAST_ACCESS,
-                              nullptr, &overlapped_, nullptr);
+    std::map<QString, ULONGLONG> accessTimes() const {
+        std::map<QString, ULONGLONG> times;
+        for (const QString& name : QDir(dir_).entryList(QDir::Files | QDir::Hidden)) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            const std::wstring path =
+                QDir::toNativeSeparators(QDir(dir_).filePath(name)).toStdWString();
+            if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+                times[name] = ULONGLONG{data.ftLastAccessTime.dwHighDateTime} << 32 |
+                              data.ftLastAccessTime.dwLowDateTime;
+            }
+        }
+        return times;
     }
 
-    HANDLE dir_;
-    HANDLE event_;
-    OVERLAPPED overlapped_{};
-    alignas(DWORD) char buffer_[8192];
+    QString dir_;
+    std::map<QString, ULONGLONG> times_;
 };
 
 // A named pipe that nothing writes to: reading it waits for ever. Past the deadline
@@ -455,7 +438,8 @@ TEST(OutsideText, MarkupFromHelpFilesFoldersAndListingsStaysLiteral) {
             EXPECT_EQ(markupBelow(box), QStringList());
         });
         QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
-        EXPECT_TRUE(said.contains(missingModules)) << said.toStdString();
+        // The folder as the system writes paths.
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(missingModules))) << said.toStdString();
     }
     {
         SCOPED_TRACE("listing");
@@ -490,7 +474,11 @@ TEST(HelpResources, OnlyTheHelpFileFeedsATopicAndNothingOnDiskIsOpened) {
 #ifndef _WIN32
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
 #endif
-    // Qt would look for a relative name from the current directory.
+    // Qt would look for a relative name from the current directory, here one beside
+    // the outside folder (on the same drive, on Windows).
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(out.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
     const QString climbing = QDir::current().relativeFilePath(red);
     ASSERT_TRUE(climbing.startsWith("../")) << climbing.toStdString();
 
