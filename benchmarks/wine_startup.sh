@@ -26,7 +26,10 @@ fail() { echo "wine start-up: $*"; exit 1; }
 begin_work
 server_up=""
 end_bench() {
-    [ -n "$server_up" ] && wineserver -k 2>/dev/null || true
+    if [ -n "$server_up" ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+    fi
     end_work
 }
 trap end_bench EXIT

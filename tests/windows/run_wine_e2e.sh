@@ -21,6 +21,16 @@ source "$here/../e2e/common.sh"
 require_tools windows-e2e Xvfb xdotool import "$convert" compare wine wineboot wineserver cpack \
     unzip sha256sum localedef
 begin_work
+# Wine's server of this run's prefix and the programs it keeps (explorer, services)
+# are ended before the work directory goes: they would still write into it.
+end_wine() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+    fi
+    end_work
+}
+trap end_wine EXIT
 fail() { echo "windows end-to-end FAILED: $* (display ${DISPLAY:-})"; tail -n 40 "$work"/*.log 2>/dev/null; exit 1; }
 
 # wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails naming WHAT
