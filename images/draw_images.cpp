@@ -5,7 +5,8 @@
 // Writes background.bmp (360x532, 8 bpp, fixed 8-8-4 palette, Floyd–Steinberg
 // dithered), background@2x.png (the same scene at 720x1064 on the same palette),
 // normodoc.ico (32x32 in 2 and 16 colours), and the desktop icon as
-// normodoc-<size>.png (RGBA, 16 to 256 pixels) and normodoc.svg, all from one
+// normodoc-<size>.png (RGBA, 16 to 256 pixels), normodoc.svg and normodoc-desktop.ico
+// (those PNG images in one Windows icon, for the executable), all from one
 // description. Standard library only, PNG encoder included; all noise comes from a
 // fixed-seed hash, so every run produces the same bytes and the committed files
 // can be regenerated at will.
@@ -1227,6 +1228,29 @@ std::string iconSvg(const std::vector<Shape>& shapes) {
     return svg + "</svg>\n";
 }
 
+// A Windows icon of PNG images (each entry's bytes are a whole PNG file); a width
+// or height of 256 is written as 0.
+std::vector<uint8_t> encodePngIcon(const std::vector<std::pair<int, std::vector<uint8_t>>>& pngs) {
+    std::vector<uint8_t> b;
+    put16(b, 0);
+    put16(b, 1);  // icon
+    put16(b, static_cast<uint32_t>(pngs.size()));
+    auto offset = static_cast<uint32_t>(6 + 16 * pngs.size());
+    for (const auto& [size, png] : pngs) {
+        b.push_back(static_cast<uint8_t>(size & 0xff));
+        b.push_back(static_cast<uint8_t>(size & 0xff));
+        b.push_back(0);  // no palette
+        b.push_back(0);
+        put16(b, 1);
+        put16(b, 32);
+        put32(b, static_cast<uint32_t>(png.size()));
+        put32(b, offset);
+        offset += static_cast<uint32_t>(png.size());
+    }
+    for (const auto& entry : pngs) b.insert(b.end(), entry.second.begin(), entry.second.end());
+    return b;
+}
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()),
@@ -1253,9 +1277,16 @@ int main(int argc, char** argv) {
                                  quantise(renderBackground(2), 2 * kWidth, 2 * kHeight), palette));
     files.emplace_back("normodoc.ico", encodeIcon(drawIcon()));
     const std::vector<Shape> shapes = iconShapes();
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        files.emplace_back("normodoc-" + std::to_string(size) + ".png",
-                           encodePng(size, size, PngColour::Rgba, rasteriseIcon(shapes, size)));
+    std::vector<std::pair<int, std::vector<uint8_t>>> pngs;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        pngs.emplace_back(size,
+                          encodePng(size, size, PngColour::Rgba, rasteriseIcon(shapes, size)));
+        files.emplace_back("normodoc-" + std::to_string(size) + ".png", pngs.back().second);
+    }
+    // Windows' own sizes: the shell picks among 16, 24, 32, 48 and 256.
+    std::erase_if(pngs,
+                  [](const auto& e) { return e.first == 22 || e.first == 64 || e.first == 128; });
+    files.emplace_back("normodoc-desktop.ico", encodePngIcon(pngs));
     const std::string svg = iconSvg(shapes);
     files.emplace_back("normodoc.svg", std::vector<uint8_t>(svg.begin(), svg.end()));
 
