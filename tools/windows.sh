@@ -6,7 +6,9 @@
 # in build/windows/packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/windows-toolchain.sh >/dev/null
+# The libraries of this toolchain, wherever NORMODOC_WINDOWS_CACHE put them.
+NORMODOC_WINDOWS_ROOT=$(tools/windows-toolchain.sh)
+export NORMODOC_WINDOWS_ROOT
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 cmake --workflow --preset windows
