@@ -3,25 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "testing/topics.h"
+
 namespace normodoc {
 namespace {
 
 constexpr int px(int pixels) {
     return pixels * kTwipsPerPixel;
 }
-
-// The topic list of Razdel; the first line is a prompt, not a topic.
-constexpr std::array<std::string_view, 9> kTopics = {
-    "Выбор темы ",
-    "Правила техн. эксплуатации",
-    "Инструкция по движ.поездов",
-    "Инструкция по сигнализации",
-    "Колесные пары",
-    "Автоматические тормоза",
-    "АЛСН и УКБМ",
-    "ЭПК и автостоп",
-    "Должностные инструкции",
-};
 
 constexpr std::string_view kAnswerInstructions =
     "   При ответе необходимо выбрать, по Вашему мнению, правильный вариант. Если таких "

@@ -1,0 +1,59 @@
+// Question banks written by instructors in GIFT, the plain-text quiz format: the
+// subset this program can ask. A question has an optional title (::title::), a text,
+// one to five answer lines in braces, and which of them are right: one "=" line, or
+// "~%50%" weights (every positive weight marks a right line; weights never score).
+// "####" gives the explanation, "$CATEGORY: topic" the topic of the questions after
+// it, "//" starts a comment line, "\" escapes ~ = # { } : \ and writes "\n" as a line
+// break. UTF-8 with or without a byte order mark, CRLF or LF. Anything outside the
+// subset is an error with its line, never a guess.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace normodoc {
+
+// Larger bank files are refused unread.
+constexpr std::size_t kMaxBankFileSize = 2 * 1024 * 1024;
+
+// Answer lines longer than this many characters (the shown " k. " included) do not
+// fit the answer list, which cuts them off.
+constexpr std::size_t kAnswerLineShown = 62;
+
+struct BankQuestion {
+    std::string title;  // empty when the question has none
+    std::string text;
+    std::vector<std::string> lines;  // 1 to 5
+    std::int16_t correctCode = 0;    // digit k present when line k is right: 1, 3 -> 130
+    std::string feedback;            // plain text; empty when none
+    int line = 0;                    // where the question begins
+};
+
+struct TopicBank {
+    std::string topic;
+    std::vector<BankQuestion> questions;
+};
+
+struct BankMessage {
+    int line = 0;  // 1-based; 0 for the file as a whole
+    std::string text;
+};
+
+struct BankReading {
+    std::vector<TopicBank> topics;    // in the order the file names them first
+    std::vector<BankMessage> errors;  // in line order
+    std::vector<BankMessage> warnings;
+    // Every topic a $CATEGORY line names, known or not, also after errors.
+    std::vector<std::string> namedTopics;
+};
+
+// Reads one bank file's bytes. `topics` are the topics a bank may fill; `builtIn` is
+// the one no file may touch.
+BankReading readGiftBank(std::string_view bytes, std::span<const std::string_view> topics,
+                         std::string_view builtIn);
+
+}  // namespace normodoc

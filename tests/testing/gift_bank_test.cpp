@@ -1,0 +1,247 @@
+// The bank file reader: small bank texts, good and bad, with what an instructor who
+// wrote them expects the program to ask, or the line and the fault it must name.
+#include "testing/gift_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/topics.h"
+
+namespace normodoc {
+namespace {
+
+BankReading read(std::string_view text) {
+    return readGiftBank(text, kTopics, kBuiltInTopic);
+}
+
+struct Expected {
+    std::string title, text;
+    std::vector<std::string> lines;
+    std::int16_t code;
+    std::string feedback;
+    int line;
+};
+
+struct GoodCase {
+    const char* name;
+    std::string bank;
+    std::string topic;
+    std::vector<Expected> questions;
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoodBank : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodBank, GivesTheQuestionsAsWritten) {
+    const GoodCase& c = GetParam();
+    const BankReading r = read(c.bank);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front().line << ": " << r.errors.front().text;
+    ASSERT_EQ(r.topics.size(), 1u);
+    EXPECT_EQ(r.topics[0].topic, c.topic);
+    const auto& got = r.topics[0].questions;
+    ASSERT_EQ(got.size(), c.questions.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].title, c.questions[i].title);
+        EXPECT_EQ(got[i].text, c.questions[i].text);
+        EXPECT_EQ(got[i].lines, c.questions[i].lines);
+        EXPECT_EQ(got[i].correctCode, c.questions[i].code);
+        EXPECT_EQ(got[i].feedback, c.questions[i].feedback);
+        EXPECT_EQ(got[i].line, c.questions[i].line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subset, GoodBank,
+    ::testing::Values(
+        GoodCase{"single_right_line_title_feedback_comments",
+                 "// Банк для примера\n"
+                 "$CATEGORY: Колесные пары\n"
+                 "\n"
+                 "::Обод::Что проверяют на ободе? {\n"
+                 "  ~Цвет\n"
+                 "  =Толщину // не комментарий: он только в начале строки\n"
+                 "  ~Запах\n"
+                 "  ####Толщину обода меряют шаблоном.\n"
+                 "}\n",
+                 "Колесные пары",
+                 {{"Обод",
+                   "Что проверяют на ободе?",
+                   {"Цвет", "Толщину // не комментарий: он только в начале строки", "Запах"},
+                   2,
+                   "Толщину обода меряют шаблоном.",
+                   4}}},
+        GoodCase{"weights_mark_right_lines_whatever_their_size",
+                 "$CATEGORY: Автоматические тормоза\n"
+                 "Вопрос {~%50%а ~%10%б ~%-50%в ~г ~%0%д}\n",
+                 "Автоматические тормоза",
+                 {{"", "Вопрос", {"а", "б", "в", "г", "д"}, 12, "", 2}}},
+        GoodCase{"text_and_answers_over_several_lines_comments_between",
+                 "$CATEGORY: Должностные инструкции\n"
+                 "Первая строка\n"
+                 "вторая строка\n"
+                 "{\n"
+                 "// комментарий внутри вопроса\n"
+                 "~%50%один\n"
+                 "   два\n"
+                 "~%50%три\n"
+                 "}\n"
+                 "\n\n"
+                 "[plain]Второй {~а =б}\n",
+                 "Должностные инструкции",
+                 {{"", "Первая строка вторая строка", {"один два", "три"}, 12, "", 2},
+                  {"", "Второй", {"а", "б"}, 2, "", 12}}},
+        GoodCase{"bom_and_crlf",
+                 "\xEF\xBB\xBF$CATEGORY: Колесные пары\r\n\r\n::Т::Текст\r\n{=да\r\n~нет}\r\n",
+                 "Колесные пары",
+                 {{"Т", "Текст", {"да", "нет"}, 1, "", 3}}},
+        GoodCase{
+            "one_line_with_a_weight_and_five_lines",
+            "$CATEGORY: Колесные пары\n"
+            "Один {~%100%да}\n"
+            "\n"
+            "Пять {~1 ~2 ~3 ~4 =5}\n",
+            "Колесные пары",
+            {{"", "Один", {"да"}, 1, "", 2}, {"", "Пять", {"1", "2", "3", "4", "5"}, 5, "", 4}}},
+        GoodCase{"same_topic_twice_is_one_bank",
+                 "$CATEGORY: Колесные пары\nА {=1 ~2}\n\n$CATEGORY: Колесные пары\nБ {=1 ~2}\n",
+                 "Колесные пары",
+                 {{"", "А", {"1", "2"}, 1, "", 2}, {"", "Б", {"1", "2"}, 1, "", 5}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The escapes case, spelled out: what each escape becomes.
+TEST(GiftBank, EscapesBecomeTheirCharacters) {
+    const BankReading r = read(
+        "$CATEGORY: ЭПК и автостоп\n"
+        "::a\\:\\:b::1 \\= 2 \\~ 3 \\# \\{x\\} \\\\ c\\nd {=да \\= нет ~нет\\~ ####см. \\#5}\n");
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front().text;
+    const BankQuestion& q = r.topics.at(0).questions.at(0);
+    EXPECT_EQ(q.title, "a::b");
+    EXPECT_EQ(q.text, "1 = 2 ~ 3 # {x} \\ c\nd");
+    EXPECT_EQ(q.lines, (std::vector<std::string>{"да = нет", "нет~"}));
+    EXPECT_EQ(q.correctCode, 1);
+    EXPECT_EQ(q.feedback, "см. #5");
+}
+
+TEST(GiftBank, TwoTopicsInOneFileKeepTheirQuestionsApart) {
+    const BankReading r = read(
+        "$CATEGORY: Колесные пары\nА {=1 ~2}\n\n"
+        "$CATEGORY: Инструкция по сигнализации\nБ {~1 =2}\n\nВ {~1 =2}\n");
+    ASSERT_TRUE(r.errors.empty());
+    ASSERT_EQ(r.topics.size(), 2u);
+    EXPECT_EQ(r.topics[0].topic, "Колесные пары");
+    EXPECT_EQ(r.topics[0].questions.size(), 1u);
+    EXPECT_EQ(r.topics[1].topic, "Инструкция по сигнализации");
+    EXPECT_EQ(r.topics[1].questions.size(), 2u);
+}
+
+struct BadCase {
+    const char* name;
+    std::string bank;
+    int line;
+    std::string says;  // a part of the message
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadBank : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadBank, NamesTheLineAndTheFault) {
+    const BadCase& c = GetParam();
+    const BankReading r = read(c.bank);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.errors.front().line, c.line) << r.errors.front().text;
+    EXPECT_NE(r.errors.front().text.find(c.says), std::string::npos) << r.errors.front().text;
+}
+
+constexpr const char* kTopicLine = "$CATEGORY: Колесные пары\n";
+
+std::string bank(std::string questions) {
+    return kTopicLine + questions;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutsideTheSubset, BadBank,
+    ::testing::Values(
+        BadCase{"question_before_any_topic", "// c\n\nА {=1 ~2}\n", 3, "$CATEGORY"},
+        BadCase{"unknown_topic", "$CATEGORY: Колёсные пары\nА {=1 ~2}\n", 1,
+                "неизвестный раздел «Колёсные пары»"},
+        BadCase{"moodle_category_path", "$CATEGORY: $course$/top/Колесные пары\n", 1,
+                "неизвестный раздел"},
+        BadCase{"built_in_topic", "$CATEGORY: АЛСН и УКБМ\nА {=1 ~2}\n", 1, "встроен"},
+        BadCase{"true_false", bank("\nА {T}\n"), 3, "верно или неверно"},
+        BadCase{"true_false_word", bank("А {FALSE}\n"), 2, "верно или неверно"},
+        BadCase{"numeric", bank("А {#3:1}\n"), 2, "числовой"},
+        BadCase{"short_answer", bank("А {=да =так}\n"), 2, "кратким ответом"},
+        BadCase{"single_equals_only_is_short_answer", bank("А {=да}\n"), 2, "кратким ответом"},
+        BadCase{"matching", bank("А {\n=a -> b\n=c -> d\n}\n"), 3, "соответствие"},
+        BadCase{"essay", bank("\n\nА {}\n"), 4, "эссе"},
+        BadCase{"description_without_answers", bank("Просто текст\n"), 2, "нет списка ответов"},
+        BadCase{"missing_word", bank("Колесо {=1 ~2} вращается\n"), 2, "пропущенным словом"},
+        BadCase{"six_lines", bank("А {\n=1\n~2\n~3\n~4\n~5\n~6\n}\n"), 8, "больше пяти"},
+        BadCase{"no_right_line", bank("А {~1 ~2 ~%0%3 ~%-10%4}\n"), 2, "нет правильного"},
+        BadCase{"equals_and_positive_weight", bank("А {=1 ~%50%2}\n"), 2, "либо"},
+        BadCase{"two_equals", bank("А {=1 =2 ~3}\n"), 2, "несколько строк «=»"},
+        BadCase{"weight_on_equals", bank("А {=%50%1 ~2}\n"), 2, "вес у строки «=»"},
+        BadCase{"weight_not_a_number", bank("А {~%пол%1 =2}\n"), 2, "неверный вес"},
+        BadCase{"weight_over_100", bank("А {~%150%1 ~2}\n"), 2, "неверный вес"},
+        BadCase{"weight_not_closed", bank("А {~%50 1 =2}\n"), 2, "неверный вес"},
+        BadCase{"feedback_on_one_answer", bank("А {=1#верно ~2}\n"), 2, "отдельному ответу"},
+        BadCase{"title_not_closed", bank("::Обод: Текст {=1 ~2}\n"), 2, "не закрыто"},
+        BadCase{"blank_line_inside_answers", bank("А {=1\n\n~2}\n"), 2, "не закрыт «}»"},
+        BadCase{"brace_inside_answers", bank("А {=1 {~2}\n"), 2, "внутри списка"},
+        BadCase{"closing_brace_before_opening", bank("А } {=1 ~2}\n"), 2, "без открывающей"},
+        BadCase{"empty_answer", bank("А {=1\n~\n~3}\n"), 3, "пустой вариант"},
+        BadCase{"no_question_text", bank("::Т:: {=1 ~2}\n"), 2, "нет текста вопроса"},
+        BadCase{"text_before_first_answer", bank("А {да =1 ~2}\n"), 2, "перед первым ответом"},
+        BadCase{"unknown_escape", bank("А\n\\q {=1 ~2}\n"), 3, "«\\q»"},
+        BadCase{"backslash_at_line_end", bank("А\\\n{=1 ~2}\n"), 2, "экранирующая"},
+        BadCase{"html_text", bank("[html]<b>А</b> {=1 ~2}\n"), 2, "[html]"},
+        BadCase{"unescaped_mark_in_feedback", bank("А {=1 ~2 ####1 = 2}\n"), 2, "пояснении"},
+        BadCase{"duplicate_title_in_a_topic", bank("::Т::А {=1 ~2}\n\n::Т::Б {=1 ~2}\n"), 4,
+                "строке 2"},
+        BadCase{"not_utf8", bank("А {=1 ~2}\n\nБ {=\xEF\xF0\xE8 ~2}\n"), 4, "UTF-8"},
+        BadCase{"utf16", std::string("\xFF\xFE$\0C\0", 6), 1, "UTF-16"},
+        BadCase{"control_character", bank("А {=1 ~2\x01}\n"), 2, "управляющий"},
+        BadCase{"lone_carriage_return", bank("А {=1\r~2}\n"), 2, "управляющий"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GiftBank, ReportsEveryErrorOfAFileInLineOrder) {
+    const BankReading r = read(bank("А {~1 ~2}\n\nБ {=1 ~2}\n\nВ {T}\n\n$CATEGORY: Нет такого\n"));
+    ASSERT_EQ(r.errors.size(), 3u);
+    EXPECT_EQ(r.errors[0].line, 2);
+    EXPECT_EQ(r.errors[1].line, 6);
+    EXPECT_EQ(r.errors[2].line, 8);
+    // Every topic the file names is known, so that choosing it can name the errors.
+    EXPECT_EQ(r.namedTopics, (std::vector<std::string>{"Колесные пары", "Нет такого"}));
+}
+
+TEST(GiftBank, SameTitleInAnotherTopicIsNoError) {
+    const BankReading r =
+        read(bank("::Т::А {=1 ~2}\n\n$CATEGORY: Автоматические тормоза\n::Т::Б {=1 ~2}\n"));
+    EXPECT_TRUE(r.errors.empty());
+}
+
+TEST(GiftBank, WarnsAboutAnswerLinesLongerThanTheListShows) {
+    // " 2. " and 58 letters: 62 shown characters fit; one more letter does not.
+    std::string letters;
+    for (int i = 0; i < 58; ++i) letters += "ж";
+    const BankReading ok = read(bank("А {=1 ~" + letters + "}\n"));
+    EXPECT_TRUE(ok.warnings.empty());
+    const BankReading longer = read(bank("А {=1 ~" + letters + "ж}\n"));
+    EXPECT_TRUE(longer.errors.empty());
+    ASSERT_EQ(longer.warnings.size(), 1u);
+    EXPECT_EQ(longer.warnings[0].line, 2);
+    EXPECT_NE(longer.warnings[0].text.find("строка ответа 2"), std::string::npos);
+    EXPECT_EQ(longer.topics.at(0).questions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace normodoc
