@@ -9,6 +9,7 @@
 #include "helpviewer/help_viewer.h"
 #include "look/look.h"
 #include "platform/system_services.h"
+#include "storage/bank_folder.h"
 #include "storage/data_files.h"
 #include "storage/postgres_database.h"
 #include "storage/sqlite_database.h"
@@ -60,10 +61,12 @@ int main(int argc, char* argv[]) {
     normodoc::Database& database = normodoc::isPostgresConnection(server)
                                        ? static_cast<normodoc::Database&>(postgres)
                                        : sqlite;
+    // Question banks of the other topics, read when their topic is chosen.
+    normodoc::BankFolder banks(normodoc::programDataDir());
     messages.holdUntilShown();
     // The table's panel is hidden at start: its table opens once the first frame is
     // shown, before any input.
-    normodoc::MainForm form({help, messages, random, clock, screen, quit, database},
+    normodoc::MainForm form({help, messages, random, clock, screen, quit, database, &banks},
                             normodoc::MainForm::DataOpening::AfterFirstFrame);
 
     normodoc::MainView view(form, nullptr, normodoc::MainView::Creation::VisibleFirst);

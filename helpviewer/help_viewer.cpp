@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QToolBar>
@@ -228,6 +229,10 @@ HelpWindow* QtHelpViewer::ensureWindow() {
 void QtHelpViewer::setMainWindow(QWidget* window) {
     mainWindow_ = window;
     if (window_ != nullptr) window_->setMainWindow(window);
+}
+
+void QtHelpViewer::showText(const std::string& title, const std::string& text) {
+    ensureWindow()->showText(QString::fromStdString(title), QString::fromStdString(text));
 }
 
 void QtHelpViewer::showTopic(const std::string& fileName, int context, const std::string& anchor) {
@@ -631,6 +636,27 @@ void HelpWindow::showProblem(const QString& message) {
     browser_->setHtml(problemPage(message));
     browser_->clearHistory();
     setWindowTitle(QStringLiteral("Справка — ошибка"));
+    notice_->hide();
+    updateActions();
+    bringToFront();
+}
+
+void HelpWindow::showText(const QString& title, const QString& text) {
+    // Not a topic of the help file, as a problem report is not: no history, no place.
+    problem_ = true;
+    placeMarks_.clear();
+    browser_->clear();
+    browser_->clearHistory();
+    // Inserted as text, so that nothing in it is taken for markup.
+    QTextCursor cursor(browser_->document());
+    QTextCharFormat heading;
+    heading.setFontWeight(QFont::Bold);
+    cursor.insertText(title, heading);
+    cursor.insertBlock();
+    cursor.insertBlock();
+    cursor.insertText(text, QTextCharFormat());
+    browser_->moveCursor(QTextCursor::Start);
+    setWindowTitle(QStringLiteral("Справка — %1").arg(title));
     notice_->hide();
     updateActions();
     bringToFront();

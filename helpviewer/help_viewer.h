@@ -43,6 +43,7 @@ class QtHelpViewer : public HelpViewer {
     void showTopic(const std::string& fileName, int context, const std::string& anchor) override;
     // The topic at its top.
     void showTopic(const std::string& fileName, int context) { showTopic(fileName, context, {}); }
+    void showText(const std::string& title, const std::string& text) override;
 
     // The program's window: the viewer first opens on its screen, beside it where there
     // is room. Without one, on the primary screen.
@@ -78,6 +79,9 @@ class HelpWindow : public QWidget {
     void showTopic(const QUrl& url);
     // Shows a problem report instead of a page and brings the window to the front.
     void showProblem(const QString& message);
+    // Shows a page of its own, `title` over `text`, both plain text, and brings the
+    // window to the front.
+    void showText(const QString& title, const QString& text);
 
     // What the window shows: a topic's URL, or empty for a problem report.
     QUrl currentUrl() const;

@@ -22,6 +22,8 @@ class HelpViewer {
     // the topic opens scrolled to it, with the part it begins marked. A topic without
     // that place opens at its top, as it does for an empty anchor.
     virtual void showTopic(const std::string& fileName, int context, const std::string& anchor) = 0;
+    // A page of its own with `title` and `text` shown as plain text, never as markup.
+    virtual void showText(const std::string& title, const std::string& text) = 0;
 };
 
 enum class MessageIcon { Information, Warning, Stop };
@@ -144,6 +146,20 @@ class Database {
                             const std::vector<std::string>& fields) = 0;
 };
 
+// One question bank file of the data directory: its bytes, or why it was not read.
+struct BankFileText {
+    std::string name;  // as shown to the user
+    std::string bytes;
+    std::string error;  // empty when read
+};
+
+// The question bank files, read anew on every call, in the order of their names.
+class BankFiles {
+  public:
+    virtual ~BankFiles() = default;
+    virtual std::vector<BankFileText> readAll() = 0;
+};
+
 // Everything the window needs from the platform; the references must outlive it.
 struct Services {
     HelpViewer& help;
@@ -153,6 +169,8 @@ struct Services {
     Screen& screen;
     Application& app;
     Database& database;
+    // Null: no topic but the built-in one has questions.
+    BankFiles* banks = nullptr;
 };
 
 }  // namespace normodoc

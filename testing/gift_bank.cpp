@@ -476,10 +476,12 @@ bool Reader::answers(const std::vector<Token>& t, std::size_t from, std::size_t 
         error(braceLine, "нет правильного ответа: нужна строка «=» или вес больше нуля «~%50%»");
         return false;
     }
+    // As the answer list's ticks make it: line k's number in the k-th of five digits.
     int code = 0;
-    for (std::size_t k = 0; k < list.size(); ++k) {
+    int place = 10000;
+    for (std::size_t k = 0; k < list.size(); ++k, place /= 10) {
         const bool right = list[k].mark == '=' || (list[k].weighted && list[k].weight > 0);
-        if (right) code = code * 10 + static_cast<int>(k + 1);
+        if (right) code += static_cast<int>(k + 1) * place;
         q.lines.push_back(std::move(list[k].text));
     }
     q.correctCode = static_cast<std::int16_t>(code);
@@ -491,6 +493,43 @@ bool Reader::answers(const std::vector<Token>& t, std::size_t from, std::size_t 
 BankReading readGiftBank(std::string_view bytes, std::span<const std::string_view> topics,
                          std::string_view builtIn) {
     return Reader(topics, builtIn).read(bytes);
+}
+
+TopicLoad loadTopic(const std::vector<BankFileText>& files, std::string_view topic,
+                    std::span<const std::string_view> topics, std::string_view builtIn) {
+    TopicLoad load;
+    load.bank.topic = topic;
+    std::string problems;
+    for (const BankFileText& file : files) {
+        if (!file.error.empty()) {
+            problems += "\n" + file.error;
+            continue;
+        }
+        BankReading r = readGiftBank(file.bytes, topics, builtIn);
+        const bool names =
+            std::find(r.namedTopics.begin(), r.namedTopics.end(), topic) != r.namedTopics.end();
+        if (!r.errors.empty()) {
+            if (!names && !r.namedTopics.empty()) continue;
+            const BankMessage& e = r.errors.front();
+            problems += "\nФайл «" + file.name + "», строка " + std::to_string(e.line) + ": " +
+                        e.text + ".";
+            if (r.errors.size() > 1) {
+                problems += " Других ошибок в файле: " + std::to_string(r.errors.size() - 1) +
+                            " (все их показывает normodoc-check-bank).";
+            }
+            continue;
+        }
+        for (TopicBank& bank : r.topics) {
+            if (bank.topic != topic) continue;
+            load.found = true;
+            for (BankQuestion& q : bank.questions) load.bank.questions.push_back(std::move(q));
+        }
+    }
+    if (!problems.empty()) {
+        load.problems = "Банк вопросов раздела «" + std::string(topic) +
+                        "» не загружен: файлы с ошибками пропущены целиком." + problems;
+    }
+    return load;
 }
 
 }  // namespace normodoc

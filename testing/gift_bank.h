@@ -15,10 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace normodoc {
+#include "platform/services.h"
 
-// Larger bank files are refused unread.
-constexpr std::size_t kMaxBankFileSize = 2 * 1024 * 1024;
+namespace normodoc {
 
 // Answer lines longer than this many characters (the shown " k. " included) do not
 // fit the answer list, which cuts them off.
@@ -28,7 +27,7 @@ struct BankQuestion {
     std::string title;  // empty when the question has none
     std::string text;
     std::vector<std::string> lines;  // 1 to 5
-    std::int16_t correctCode = 0;    // digit k present when line k is right: 1, 3 -> 130
+    std::int16_t correctCode = 0;    // digit k present when line k is right: 1, 3 -> 10300
     std::string feedback;            // plain text; empty when none
     int line = 0;                    // where the question begins
 };
@@ -55,5 +54,17 @@ struct BankReading {
 // the one no file may touch.
 BankReading readGiftBank(std::string_view bytes, std::span<const std::string_view> topics,
                          std::string_view builtIn);
+
+// One topic's bank gathered from every bank file, in the files' order.
+struct TopicLoad {
+    bool found = false;  // some file names the topic
+    TopicBank bank;
+    // For the user, in Russian: the files that belong to the topic, or might (unread,
+    // or failed before naming any topic), and are left out for their errors, each
+    // with its first error's line and what is wrong; empty when there are none.
+    std::string problems;
+};
+TopicLoad loadTopic(const std::vector<BankFileText>& files, std::string_view topic,
+                    std::span<const std::string_view> topics, std::string_view builtIn);
 
 }  // namespace normodoc

@@ -5,13 +5,14 @@
 
 #include "testing/answer_key.h"
 #include "testing/question_bank.h"
+#include "testing/topics.h"
 #include "window/main_window.h"
 
 namespace normodoc {
 namespace {
 
-// The one topic with questions.
-constexpr std::string_view kTopicWithQuestions = "АЛСН и УКБМ";
+// The topic with the compiled-in questions.
+constexpr std::string_view kTopicWithQuestions = kBuiltInTopic;
 
 constexpr std::string_view kRunEnded = "Работа завершена";
 
@@ -44,7 +45,18 @@ void enterMode(MainForm& form) {
 // ---- the question on display
 
 void MainForm::ShowQuestion() {
-    if (const Question* q = findQuestion(questionOnPosition(*this))) {
+    // Shown as the compiled-in questions are: two blanks before the text, " k. "
+    // before line k.
+    if (runningFileBank() != nullptr) {
+        if (const BankQuestion* q = fileQuestion()) {
+            Vopros.setText("  " + q->text);
+            VarOtvet.clear();
+            for (std::size_t k = 0; k < q->lines.size(); ++k) {
+                VarOtvet.addItem(" " + std::to_string(k + 1) + ". " + q->lines[k]);
+            }
+            ClearTicks();
+        }
+    } else if (const Question* q = findQuestion(questionOnPosition(*this))) {
         Vopros.setText(q->text);
         VarOtvet.clear();
         for (std::string_view line : q->lines) VarOtvet.addItem(line);
@@ -79,7 +91,8 @@ void MainForm::VarOtvet_MouseDown(int /*Button*/, int /*Shift*/, float /*X*/, fl
 }
 
 void MainForm::VarOtvet_KeyPress(int KeyAscii) {
-    if (KeyAscii != EnterKey || Razdel.text() != kTopicWithQuestions) return;
+    if (KeyAscii != EnterKey) return;
+    if (Razdel.text() != kTopicWithQuestions && runningFileBank() == nullptr) return;
     // A question is on display exactly while the list holds its lines; after the end
     // of a run (or a mode change) there is nothing to judge.
     if (VarOtvet.listCount() == 0) return;
@@ -89,6 +102,14 @@ void MainForm::VarOtvet_KeyPress(int KeyAscii) {
 // ---- judgement
 
 void MainForm::CheckAnswer() {
+    if (runningFileBank() != nullptr) {
+        ResumeOll.setCaption("");
+        const BankQuestion* q = fileQuestion();
+        if (q == nullptr) return;
+        CorrectCode = q->correctCode;
+        JudgeAnswer();
+        return;
+    }
     setHelpFile("ALSN.hlp");
     ResumeOll.setCaption("");
     const int question = questionOnPosition(*this);
@@ -105,7 +126,11 @@ void MainForm::JudgeAnswer() {
         SumPrOtvet.setCaption(std::to_string(CorrectCount));
     } else if (StudyMode == 1 && AnswerCode != 0) {
         // The explanation opens; the run goes on without waiting for the viewer.
-        pressHelpKey();
+        if (runningFileBank() == nullptr) {
+            pressHelpKey();
+        } else if (const BankQuestion* q = fileQuestion(); q && !q->feedback.empty()) {
+            services_.help.showText(q->title.empty() ? q->text : q->title, q->feedback);
+        }
     }
     CorrectCode = 0;
     AnswerCode = 0;
@@ -129,11 +154,72 @@ void MainForm::Option16_Click() {
 
 void MainForm::Razdel_Click() {
     ResumeOll.setCaption("");
-    if (Razdel.text() != kTopicWithQuestions) return;
+    if (Razdel.text() != kTopicWithQuestions) {
+        startFileBank(Razdel.text());
+        return;
+    }
+    if (fileBank_) {
+        // A file run may have left a list of four numbers, which the draw would extend.
+        fileBank_.reset();
+        DrawnQuestions.fill(0);
+        HighQuestion = QuestionCount;
+    }
     SumPrOtvet.setCaption("");
     CorrectCount = 0;
     DrawRunQuestions();
     NextQuestion();
+}
+
+void MainForm::startFileBank(const std::string& topic) {
+    // The prompt line and a topic without any bank file do nothing.
+    if (services_.banks == nullptr || topic == kTopics[0]) return;
+    TopicLoad load = loadTopic(services_.banks->readAll(), topic, kTopics, kBuiltInTopic);
+    if (!load.problems.empty()) {
+        services_.messages.show(load.problems, std::string(kWindowCaption), MessageIcon::Warning);
+        return;
+    }
+    if (!load.found) return;
+    const std::int16_t needed = TestMode == 1 ? TestQuestionsPerRun : QuestionsPerRun;
+    const std::size_t size = load.bank.questions.size();
+    if (size < static_cast<std::size_t>(needed)) {
+        services_.messages.show(
+            "В банке вопросов раздела «" + topic + "» вопросов: " + std::to_string(size) +
+                ". Для одного прогона " +
+                (TestMode == 1 ? "в режиме тестирования" : "в режиме обучения") +
+                " их нужно не меньше " + std::to_string(needed) + ".",
+            std::string(kWindowCaption), MessageIcon::Information);
+        return;
+    }
+    // The draw works on 16-bit numbers, as the compiled-in bank's.
+    constexpr std::size_t kMaxQuestions = 32767;
+    if (size > kMaxQuestions) {
+        services_.messages.show("В банке вопросов раздела «" + topic +
+                                    "» вопросов: " + std::to_string(size) +
+                                    ", а в одном разделе их может быть не больше " +
+                                    std::to_string(kMaxQuestions) + ".",
+                                std::string(kWindowCaption), MessageIcon::Warning);
+        return;
+    }
+    fileBank_ = std::move(load.bank);
+    SumPrOtvet.setCaption("");
+    CorrectCount = 0;
+    // The same draw over the bank's own size: as many numbers as the mode asks.
+    LowQuestion = 1;
+    HighQuestion = static_cast<std::int16_t>(size);
+    DrawnQuestions.fill(0);
+    for (int i = 0; i < needed; ++i) DrawQuestion(DrawnQuestions);
+    QuestionIndex = 0;
+    NextQuestion();
+}
+
+const TopicBank* MainForm::runningFileBank() const {
+    return fileBank_ && Razdel.text() == fileBank_->topic ? &*fileBank_ : nullptr;
+}
+
+const BankQuestion* MainForm::fileQuestion() const {
+    const int n = questionOnPosition(*this);
+    if (!fileBank_ || n < 1 || n > static_cast<int>(fileBank_->questions.size())) return nullptr;
+    return &fileBank_->questions[static_cast<std::size_t>(n - 1)];
 }
 
 void MainForm::DrawRunQuestions() {
@@ -168,7 +254,7 @@ void MainForm::NextQuestion() {
         focusWithoutSelecting(Option15);
         return;
     }
-    if (Razdel.text() != kTopicWithQuestions) return;
+    if (Razdel.text() != kTopicWithQuestions && runningFileBank() == nullptr) return;
     ColVopros.setCaption(std::to_string(QuestionIndex));
     ShowQuestion();
     MiniHelp.setCaption(AnswerInstructions);

@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/services.h"
 #include "testing/generator.h"
+#include "testing/gift_bank.h"
 #include "window/controls.h"
 #include "window/record_browser.h"
 
@@ -168,6 +170,8 @@ class MainForm : public ControlTree {
     void SeedGenerator();
     void MixIntoGenerator(double x);
     void DrawQuestion(std::array<std::int16_t, 6>& list);
+    // The bank of a file for the topic on display, whose run is going on; else null.
+    const TopicBank* runningFileBank() const;
 
     // Document reference (reference/).
     void ShowHelpTopic();
@@ -246,6 +250,10 @@ class MainForm : public ControlTree {
     void showNotFound();
     // The listing step without the hand-over to the lookup; whether it listed.
     bool showListing();
+    // Starts a run of the chosen topic's bank from the bank files, or says why not.
+    void startFileBank(const std::string& topic);
+    // The question at the run's current position, from the file bank; else null.
+    const BankQuestion* fileQuestion() const;
 
     Services services_;
     std::vector<Route> routes_;
@@ -255,9 +263,10 @@ class MainForm : public ControlTree {
     std::string helpAnchor_;
     std::string helpFile_;
     Control* focus_ = nullptr;
-    QuestionGenerator generator_;  // GeneratorTable, MixIndex, LagIndex
-    RecordBrowser browser_;        // Data1's table and the labels bound to its fields
-    bool dataPending_ = false;     // AfterFirstFrame, until openData()
+    QuestionGenerator generator_;        // GeneratorTable, MixIndex, LagIndex
+    RecordBrowser browser_;              // Data1's table and the labels bound to its fields
+    std::optional<TopicBank> fileBank_;  // the last file bank a run was started from
+    bool dataPending_ = false;           // AfterFirstFrame, until openData()
 };
 
 }  // namespace normodoc

@@ -31,7 +31,11 @@ class FakeHelp : public HelpViewer {
     void showTopic(const std::string& fileName, int context, const std::string& anchor) override {
         requests.push_back({fileName, context, anchor});
     }
+    void showText(const std::string& title, const std::string& text) override {
+        pages.push_back({title, text});
+    }
     std::vector<HelpRequest> requests;
+    std::vector<std::pair<std::string, std::string>> pages;  // title, text
 };
 
 struct ShownMessage {
@@ -166,6 +170,17 @@ class FakeDatabase : public Database {
     std::vector<std::string> lastFields;
 };
 
+// Bank files in memory, handed out anew at every call; `reads` counts the calls.
+class FakeBanks : public BankFiles {
+  public:
+    std::vector<BankFileText> readAll() override {
+        ++reads;
+        return files;
+    }
+    std::vector<BankFileText> files;
+    int reads = 0;
+};
+
 // Fresh doubles of every service; `services` may put real ones in their place.
 struct Doubles {
     FakeHelp help;
@@ -175,9 +190,10 @@ struct Doubles {
     FakeScreen screen;
     FakeApp app;
     FakeDatabase database;
+    FakeBanks banks;
     Services services(RandomSource* realRandom = nullptr, Database* realDatabase = nullptr) {
-        return {help,   messages, realRandom ? *realRandom : random,      clock,
-                screen, app,      realDatabase ? *realDatabase : database};
+        return {help,   messages, realRandom ? *realRandom : random,       clock,
+                screen, app,      realDatabase ? *realDatabase : database, &banks};
     }
 };
 

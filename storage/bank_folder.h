@@ -1,0 +1,22 @@
+// The question bank files of the data directory: every "*.gift" entry of its folder
+// "banks", read whole and read-only each time they are asked for.
+#pragma once
+
+#include <QDir>
+
+#include "platform/services.h"
+
+namespace normodoc {
+
+class BankFolder : public BankFiles {
+  public:
+    explicit BankFolder(QDir dataDir) : dataDir_(std::move(dataDir)) {}
+    // In the order of their names; none when the folder is missing. Entries of every
+    // kind count, so that a folder or a pipe named *.gift is reported as what it is.
+    std::vector<BankFileText> readAll() override;
+
+  private:
+    QDir dataDir_;
+};
+
+}  // namespace normodoc
