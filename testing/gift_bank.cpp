@@ -435,15 +435,8 @@ bool Reader::answers(const std::vector<Token>& t, std::size_t from, std::size_t 
         }
     }
     if (i < to) {
+        // Everything up to the closing brace is the explanation, marks included.
         const std::size_t feedbackFrom = i + 4;
-        for (std::size_t k = feedbackFrom; k < to; ++k) {
-            if (isMark(t, k, '=') || isMark(t, k, '~') || isMark(t, k, '#')) {
-                error(t[k].line, std::string("знак «") + t[k].c +
-                                     "» в пояснении после «####»: он пишется как «\\" + t[k].c +
-                                     "», а пояснение стоит после всех ответов");
-                return false;
-            }
-        }
         q.feedback = textOf(t, feedbackFrom, to);
     }
     if (list.empty()) {

@@ -34,6 +34,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 paths=$(awk '{print $6}' "$work/contents" | sed 's|^\./|/|')
 expected=(
     /usr/bin/normodoc
+    /usr/bin/normodoc-check-bank
     /usr/lib/x86_64-linux-gnu/normodoc/libnormodoc_print.so
     /usr/share/normodoc/ALSN.hlp
     /usr/share/normodoc/DOCUMENT.MDB
@@ -42,6 +43,8 @@ expected=(
     /usr/share/icons/hicolor/scalable/apps/ru.normodoc.Normodoc.svg
     /usr/share/man/man1/normodoc.1.gz
     /usr/share/man/ru/man1/normodoc.1.gz
+    /usr/share/man/man1/normodoc-check-bank.1.gz
+    /usr/share/man/ru/man1/normodoc-check-bank.1.gz
     /usr/share/doc/normodoc/copyright
     /usr/share/doc/normodoc/changelog.gz
 )
@@ -51,6 +54,8 @@ done
 for path in "${expected[@]}"; do
     grep -qxF "$path" <<<"$paths" || fail "no $path in the package"
 done
+# The sample bank is not regulations: it never lands in the data directory.
+grep -q '\.gift$' <<<"$paths" && fail "a question bank file in the package"
 # Everything belongs to root, and nothing lies outside /usr.
 awk '$2 != "root/root" {print "  owned by " $2 ": " $6}' "$work/contents" | grep . && fail "files not owned by root"
 grep -v '^/usr\(/\|$\)' <<<"$paths" | grep -vx '/' && fail "files outside /usr"

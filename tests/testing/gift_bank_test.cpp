@@ -16,6 +16,12 @@ BankReading read(std::string_view text) {
     return readGiftBank(text, kTopics, kBuiltInTopic);
 }
 
+constexpr const char* kTopicLine = "$CATEGORY: Колесные пары\n";
+
+std::string bank(std::string questions) {
+    return kTopicLine + questions;
+}
+
 struct Expected {
     std::string title, text;
     std::vector<std::string> lines;
@@ -128,6 +134,13 @@ TEST(GiftBank, EscapesBecomeTheirCharacters) {
     EXPECT_EQ(q.feedback, "см. #5");
 }
 
+TEST(GiftBank, ExplanationRunsToTheClosingBraceMarksIncluded) {
+    const BankReading r = read(bank("А {=1 ~2 ####1 = 2, а не ~3; #4}\n"));
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front().text;
+    EXPECT_EQ(r.topics.at(0).questions.at(0).lines, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(r.topics.at(0).questions.at(0).feedback, "1 = 2, а не ~3; #4");
+}
+
 TEST(GiftBank, TwoTopicsInOneFileKeepTheirQuestionsApart) {
     const BankReading r = read(
         "$CATEGORY: Колесные пары\nА {=1 ~2}\n\n"
@@ -159,12 +172,6 @@ TEST_P(BadBank, NamesTheLineAndTheFault) {
     ASSERT_FALSE(r.errors.empty());
     EXPECT_EQ(r.errors.front().line, c.line) << r.errors.front().text;
     EXPECT_NE(r.errors.front().text.find(c.says), std::string::npos) << r.errors.front().text;
-}
-
-constexpr const char* kTopicLine = "$CATEGORY: Колесные пары\n";
-
-std::string bank(std::string questions) {
-    return kTopicLine + questions;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +211,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"unknown_escape", bank("А\n\\q {=1 ~2}\n"), 3, "«\\q»"},
         BadCase{"backslash_at_line_end", bank("А\\\n{=1 ~2}\n"), 2, "экранирующая"},
         BadCase{"html_text", bank("[html]<b>А</b> {=1 ~2}\n"), 2, "[html]"},
-        BadCase{"unescaped_mark_in_feedback", bank("А {=1 ~2 ####1 = 2}\n"), 2, "пояснении"},
         BadCase{"duplicate_title_in_a_topic", bank("::Т::А {=1 ~2}\n\n::Т::Б {=1 ~2}\n"), 4,
                 "строке 2"},
         BadCase{"not_utf8", bank("А {=1 ~2}\n\nБ {=\xEF\xF0\xE8 ~2}\n"), 4, "UTF-8"},

@@ -1,0 +1,86 @@
+// normodoc-check-bank FILE...: reads question bank files as the program does and
+// prints every error and warning as "file:line: message", then one line per topic
+// with the number of questions it would ask from. Exits with 1 on any error, with 2
+// on wrong use. Reads only; writes nothing but its output.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/bank_file.h"
+#include "testing/gift_bank.h"
+#include "testing/topics.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Использование: normodoc-check-bank ФАЙЛ...\n"
+    "Проверяет файлы банков вопросов в формате GIFT, как их читает Нормодок.\n";
+
+std::string questions(std::size_t n) {
+    const std::size_t tens = n % 100, ones = n % 10;
+    const char* word = (tens >= 11 && tens <= 14) ? "вопросов"
+                       : ones == 1                ? "вопрос"
+                       : (ones >= 2 && ones <= 4) ? "вопроса"
+                                                  : "вопросов";
+    return std::to_string(n) + " " + word;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace normodoc;
+    if (argc < 2) {
+        std::fputs(kUsage.data(), stderr);
+        return 2;
+    }
+    if (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
+        std::fputs(kUsage.data(), stdout);
+        return 0;
+    }
+    bool failed = false;
+    std::map<std::string, std::size_t> counts;
+    std::vector<std::string> order;  // topics in the order first named
+    for (int i = 1; i < argc; ++i) {
+        const std::string path = argv[i];
+        std::string bytes;
+        if (const std::string error = readBankFile(path, path, kMaxBankFileSize, bytes);
+            !error.empty()) {
+            std::printf("%s: %s\n", path.c_str(), error.c_str());
+            failed = true;
+            continue;
+        }
+        const BankReading r = readGiftBank(bytes, kTopics, kBuiltInTopic);
+        // Errors and warnings together, in line order.
+        std::size_t e = 0, w = 0;
+        while (e < r.errors.size() || w < r.warnings.size()) {
+            const bool error = w >= r.warnings.size() ||
+                               (e < r.errors.size() && r.errors[e].line <= r.warnings[w].line);
+            const BankMessage& m = error ? r.errors[e++] : r.warnings[w++];
+            std::printf("%s:%d: %s%s\n", path.c_str(), m.line,
+                        error ? "" : "предупреждение: ", m.text.c_str());
+        }
+        if (!r.errors.empty()) {
+            std::printf("%s: файл с ошибками (%zu) программа пропустит целиком\n", path.c_str(),
+                        r.errors.size());
+            failed = true;
+            continue;
+        }
+        for (const TopicBank& bank : r.topics) {
+            if (!counts.contains(bank.topic)) order.push_back(bank.topic);
+            counts[bank.topic] += bank.questions.size();
+        }
+    }
+    for (const std::string& topic : order) {
+        const std::size_t n = counts[topic];
+        std::string note;
+        if (n < 4) {
+            note = ": мало для прогона (нужно 5 в режиме обучения, 4 в режиме тестирования)";
+        } else if (n < 5) {
+            note = ": хватит только для режима тестирования (в режиме обучения нужно 5)";
+        }
+        std::printf("«%s»: %s%s\n", topic.c_str(), questions(n).c_str(), note.c_str());
+    }
+    return failed ? 1 : 0;
+}
