@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes one of the two file readers for a fixed time.
-# Usage: tools/fuzz.sh [database|help] [SECONDS]   (default: database 60)
+# Fuzzes one of the three file readers for a fixed time.
+# Usage: tools/fuzz.sh [database|help|bank] [SECONDS]   (default: database 60)
 # The database reader starts from the shipped DOCUMENT.MDB and the cases kept in
-# tests/data/database/, the help file reader from the shipped ALSN.hlp. New inputs
+# tests/data/database/, the help file reader from the shipped ALSN.hlp, the question
+# bank reader from the sample bank. New inputs
 # collect in build/fuzz/corpus/READER; a crash is written to build/fuzz/ as crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,8 @@ seconds="${2:-60}"
 case "$reader" in
     database) fuzzer=database_fuzzer ;;
     help) fuzzer=help_file_fuzzer ;;
-    *) echo "usage: $0 [database|help] [SECONDS]" >&2; exit 2 ;;
+    bank) fuzzer=gift_bank_fuzzer ;;
+    *) echo "usage: $0 [database|help|bank] [SECONDS]" >&2; exit 2 ;;
 esac
 tools/ensure-packages.sh fuzz
 cmake --preset fuzz
@@ -21,8 +23,10 @@ mkdir -p "$corpus"
 if [ "$reader" = database ]; then
     cp build/fuzz/bin/DOCUMENT.MDB "$corpus/shipped-DOCUMENT.MDB"
     cp tests/data/database/* "$corpus/" 2>/dev/null || true
-else
+elif [ "$reader" = help ]; then
     cp build/fuzz/bin/ALSN.hlp "$corpus/shipped-ALSN.hlp"
+else
+    cp data/banks-sample/sample.gift "$corpus/sample.gift"
 fi
 cd build/fuzz
 "bin/$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \

@@ -161,7 +161,7 @@ TEST(HelpViewer, ContentsAreGroupedAndOpenTheirTopics) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) groups << tree->topLevelItem(i)->text(0);
     EXPECT_EQ(groups,
               (QStringList{"АЛСН и приборы безопасности", "Пояснения к вопросам проверки знаний",
-                           "Нормативные документы"}));
+                           "Нормативные документы", "Банки вопросов других разделов"}));
     EXPECT_EQ(tree->topLevelItem(1)->childCount(), 9);
     EXPECT_EQ(tree->topLevelItem(2)->childCount(), 13);
 
