@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/bank_file.h"
+#include "platform/system.h"
 #include "testing/gift_bank.h"
 #include "testing/topics.h"
 
@@ -31,19 +32,19 @@ std::string questions(std::size_t n) {
 
 int main(int argc, char* argv[]) {
     using namespace normodoc;
-    if (argc < 2) {
+    const std::vector<std::string> args = consoleArguments(argc, argv);
+    if (args.empty()) {
         std::fputs(kUsage.data(), stderr);
         return 2;
     }
-    if (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h") {
+    if (args[0] == "--help" || args[0] == "-h") {
         std::fputs(kUsage.data(), stdout);
         return 0;
     }
     bool failed = false;
     std::map<std::string, std::size_t> counts;
     std::vector<std::string> order;  // topics in the order first named
-    for (int i = 1; i < argc; ++i) {
-        const std::string path = argv[i];
+    for (const std::string& path : args) {
         std::string bytes;
         if (const std::string error = readBankFile(path, path, kMaxBankFileSize, bytes);
             !error.empty()) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace normodoc {
 
@@ -75,5 +76,10 @@ void unloadLibrary(void* library);
 
 // The broken-down local time of `t`.
 std::tm localTime(std::time_t t);
+
+// A console program's arguments after its name, in UTF-8 (on Windows read from the
+// wide command line, since `argv` there is in the ANSI code page), and its console
+// set to show UTF-8 output.
+std::vector<std::string> consoleArguments(int argc, char* argv[]);
 
 }  // namespace normodoc

@@ -96,4 +96,8 @@ std::tm localTime(std::time_t t) {
     return local;
 }
 
+std::vector<std::string> consoleArguments(int argc, char* argv[]) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 }  // namespace normodoc

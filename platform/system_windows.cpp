@@ -3,8 +3,11 @@
 // winsock2.h first: windows.h would bring in the old winsock.h.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -196,6 +199,17 @@ std::tm localTime(std::time_t t) {
     std::tm local{};
     ::localtime_s(&local, &t);
     return local;
+}
+
+std::vector<std::string> consoleArguments(int, char*[]) {
+    SetConsoleOutputCP(CP_UTF8);
+    int n = 0;
+    wchar_t** wideArgs = CommandLineToArgvW(GetCommandLineW(), &n);
+    std::vector<std::string> out;
+    if (wideArgs == nullptr) return out;
+    for (int i = 1; i < n; ++i) out.push_back(utf8(wideArgs[i]));
+    LocalFree(wideArgs);
+    return out;
 }
 
 }  // namespace normodoc

@@ -60,12 +60,6 @@ void write(const fs::path& path) {
 std::vector<BankFileCase> cases() {
     std::vector<BankFileCase> c = {
         BankFileCase{"regular", write, ""},
-        BankFileCase{"link_to_regular",
-                     [](const fs::path& p) {
-                         write(p.parent_path() / "target");
-                         fs::create_symlink(p.parent_path() / "target", p);
-                     },
-                     ""},
         BankFileCase{"missing", [](const fs::path&) {}, "не найден"},
         BankFileCase{"folder", [](const fs::path& p) { fs::create_directory(p); }, "папка"},
         // Ten megabytes, a hole on disk: refused by its size, never read.
@@ -82,6 +76,13 @@ std::vector<BankFileCase> cases() {
                      },
                      "больше 2 МБ"}};
 #ifndef _WIN32
+    // Links and pipes as POSIX makes them; Wine makes neither.
+    c.push_back({"link_to_regular",
+                 [](const fs::path& p) {
+                     write(p.parent_path() / "target");
+                     fs::create_symlink(p.parent_path() / "target", p);
+                 },
+                 ""});
     c.push_back({"fifo", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }, "не обычный файл"});
 #endif
     return c;

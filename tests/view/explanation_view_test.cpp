@@ -298,10 +298,12 @@ TEST(Screens, TheViewerFitsTheScreenOfTheMainWindowWithItsWholeToolBar) {
             for (QToolButton* button : toolbar->findChildren<QToolButton*>()) {
                 const bool whole =
                     button->isVisible() && toolbar->rect().contains(button->geometry());
-                if (button->defaultAction() != nullptr && whole)
+                if (button->defaultAction() != nullptr && whole) {
                     inView << button->defaultAction()->text();
-                if (button->objectName() == QLatin1String("qt_toolbar_ext_button"))
+                }
+                if (button->objectName() == QLatin1String("qt_toolbar_ext_button")) {
                     EXPECT_FALSE(button->isVisible()) << "the tool bar overflows";
+                }
             }
             EXPECT_EQ(inView, (QStringList{"Назад", "Вперёд", "Крупнее", "Мельче", "Обычный размер",
                                            "Копировать", "Печать…", "Найти"}));

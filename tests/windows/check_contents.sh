@@ -21,7 +21,7 @@ cd "$work/root"
 failed=0
 fail() { echo "contents FAILED: $*"; failed=1; }
 
-# The folder: the program and its data files, the printing module, Qt's four
+# The folder: the program and its data files, the bank checker, the printing module, Qt's four
 # libraries, its windows platform plugin and Russian texts, the MinGW runtime,
 # SQLite, libpq with OpenSSL, the readme and the licences.
 expected="ALSN.hlp
@@ -50,6 +50,7 @@ licenses/PostgreSQL.txt
 licenses/Qt-translations.txt
 licenses/Qt.txt
 licenses/SQLite.txt
+normodoc-check-bank.exe
 normodoc.exe
 platforms/qwindows.dll
 translations/qtbase_ru.qm"
