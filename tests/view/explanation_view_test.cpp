@@ -23,6 +23,7 @@
 
 #include "helpviewer/help_file.h"
 #include "helpviewer/help_viewer.h"
+#include "storage/bank_folder.h"
 #include "support/answer_key_table.h"
 #include "support/fakes.h"
 #include "testing/question_bank.h"
@@ -43,9 +44,9 @@ struct ProgramWithViewer {
     testing::Doubles d;
     MainForm form;
     MainView view;
-    explicit ProgramWithViewer(const QString& dataDir = kBuildData)
+    explicit ProgramWithViewer(const QString& dataDir = kBuildData, BankFiles* banks = nullptr)
         : viewer(QDir(dataDir)),
-          form({viewer, d.messages, d.random, d.clock, d.screen, d.app, d.database}),
+          form({viewer, d.messages, d.random, d.clock, d.screen, d.app, d.database, banks}),
           view(form) {
         form.Form_Load();
         viewer.setMainWindow(&view);
@@ -150,6 +151,57 @@ TEST(Explanations, AWrongAnswerOpensItsQuestionsExplanationAtTheTopMarked) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&p.view));
     QTest::keyClick(&p.view, Qt::Key_F1);
     expectAtExplanation(p.viewer, middle.question, middle.helpContext);
+}
+
+// A bank file in the data directory's folder "banks", through the real folder and the
+// real viewer: choosing its topic starts a run, and a wrong study answer opens the
+// question's feedback as a page of its own, titled by the question's title, its
+// markup shown as the characters written.
+TEST(Explanations, AWrongAnswerOfAFileBankOpensItsFeedbackAsPlainText) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("banks")));
+    QFile bank(data.filePath(QStringLiteral("banks/kp.gift")));
+    ASSERT_TRUE(bank.open(QIODevice::WriteOnly));
+    QByteArray text = "$CATEGORY: Колесные пары\n";
+    for (int n = 1; n <= 5; ++n) {
+        text += QStringLiteral(
+                    "::Название %1::Вопрос %1 {=Верно ~Неверно ####Пояснение %1: "
+                    "<b>x</b> & <i>y</i>}\n\n")
+                    .arg(n)
+                    .toUtf8();
+    }
+    bank.write(text);
+    bank.close();
+    BankFolder banks{QDir(data.path())};
+    ProgramWithViewer p(kBuildData, &banks);
+
+    QTest::mouseClick(p.widget("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
+    auto* topic = p.widget<QComboBox>("Razdel");
+    for (int i = 0; i < 4; ++i) QTest::keyClick(topic, Qt::Key_Down);
+    ASSERT_EQ(topic->currentText(), QStringLiteral("Колесные пары"));
+    ASSERT_EQ(p.d.messages.shown.size(), 0u);
+    auto* list = p.widget<QListWidget>("VarOtvet");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral(" 1. Верно"));
+    EXPECT_EQ(p.form.ColVopros.caption(), "1");
+    const QRegularExpressionMatch asked = QRegularExpression(QStringLiteral("^  Вопрос (\\d)$"))
+                                              .match(QString::fromStdString(p.form.Vopros.text()));
+    ASSERT_TRUE(asked.hasMatch()) << p.form.Vopros.text();
+    const QString n = asked.captured(1);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(p.d.messages.shown.size(), 0u);
+    HelpWindow* window = p.viewer.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Справка — Название ") + n);
+    EXPECT_EQ(window->browser()->toPlainText(),
+              QStringLiteral("Название %1\n\nПояснение %1: <b>x</b> & <i>y</i>").arg(n));
+    EXPECT_EQ(p.form.ColVopros.caption(), "2");
 }
 
 // A copy of the compiled help file at `copy` whose topic 30 (questions 1 to 7) has
