@@ -66,7 +66,8 @@ trap end EXIT
 
 if [[ ${QT_QPA_PLATFORM:-} == windows* ]]; then
     # A display number of our own, as tests/e2e/common.sh takes one: under a lock held
-    # while the program runs, with no server on it.
+    # while the program runs, with no server on it; and, as there, a server that never
+    # resets, which would drop a program still connecting.
     for attempt in $(seq 40); do
         number=$((200 + RANDOM % 600))
         if [ -n "${xvfb_lock:-}" ]; then exec {xvfb_lock}>&-; fi
@@ -80,7 +81,7 @@ if [[ ${QT_QPA_PLATFORM:-} == windows* ]]; then
             count=$((count + 1))
         done
         [ "$count" -gt 1 ] && screens+=(+xinerama)
-        Xvfb ":$number" "${screens[@]}" -nolisten tcp >"$build/xvfb-$number.log" 2>&1 &
+        Xvfb ":$number" "${screens[@]}" -nolisten tcp -noreset >"$build/xvfb-$number.log" 2>&1 &
         xvfb_pid=$!
         export DISPLAY=":$number"
         for _ in $(seq 200); do
