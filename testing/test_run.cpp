@@ -49,6 +49,7 @@ void MainForm::ShowQuestion() {
     // before line k.
     if (runningFileBank() != nullptr) {
         if (const BankQuestion* q = fileQuestion()) {
+            shownFromFile_ = true;
             Vopros.setText("  " + q->text);
             VarOtvet.clear();
             for (std::size_t k = 0; k < q->lines.size(); ++k) {
@@ -57,6 +58,7 @@ void MainForm::ShowQuestion() {
             ClearTicks();
         }
     } else if (const Question* q = findQuestion(questionOnPosition(*this))) {
+        shownFromFile_ = false;
         Vopros.setText(q->text);
         VarOtvet.clear();
         for (std::string_view line : q->lines) VarOtvet.addItem(line);
@@ -92,7 +94,9 @@ void MainForm::VarOtvet_MouseDown(int /*Button*/, int /*Shift*/, float /*X*/, fl
 
 void MainForm::VarOtvet_KeyPress(int KeyAscii) {
     if (KeyAscii != EnterKey) return;
-    if (Razdel.text() != kTopicWithQuestions && runningFileBank() == nullptr) return;
+    // Judged only while the topic box names the bank the question came from.
+    if (shownFromFile_ ? runningFileBank() == nullptr : Razdel.text() != kTopicWithQuestions)
+        return;
     // A question is on display exactly while the list holds its lines; after the end
     // of a run (or a mode change) there is nothing to judge.
     if (VarOtvet.listCount() == 0) return;
@@ -102,7 +106,7 @@ void MainForm::VarOtvet_KeyPress(int KeyAscii) {
 // ---- judgement
 
 void MainForm::CheckAnswer() {
-    if (runningFileBank() != nullptr) {
+    if (shownFromFile_) {
         ResumeOll.setCaption("");
         const BankQuestion* q = fileQuestion();
         if (q == nullptr) return;
@@ -126,7 +130,7 @@ void MainForm::JudgeAnswer() {
         SumPrOtvet.setCaption(std::to_string(CorrectCount));
     } else if (StudyMode == 1 && AnswerCode != 0) {
         // The explanation opens; the run goes on without waiting for the viewer.
-        if (runningFileBank() == nullptr) {
+        if (!shownFromFile_) {
             pressHelpKey();
         } else if (const BankQuestion* q = fileQuestion(); q && !q->feedback.empty()) {
             services_.help.showText(q->title.empty() ? q->text : q->title, q->feedback);

@@ -266,6 +266,9 @@ class MainForm : public ControlTree {
     QuestionGenerator generator_;        // GeneratorTable, MixIndex, LagIndex
     RecordBrowser browser_;              // Data1's table and the labels bound to its fields
     std::optional<TopicBank> fileBank_;  // the last file bank a run was started from
+    // The question on display came from fileBank_: it is judged by that bank's key,
+    // and only while its topic is in the topic box.
+    bool shownFromFile_ = false;
     bool dataPending_ = false;           // AfterFirstFrame, until openData()
 };
 

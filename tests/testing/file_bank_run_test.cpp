@@ -235,6 +235,32 @@ TEST(FileBankRun, TopicWithoutABankDoesNothing) {
     }
 }
 
+TEST(FileBankRun, QuestionIsJudgedOnlyWhileTheTopicBoxNamesItsBank) {
+    auto h = withBanks({{"banks/kp.gift", kTwoTopics, ""}});
+    auto& f = h->form;
+    f.userSelect(f.Option15);
+    f.userChoose(f.Razdel, kWheels);
+    const std::string first = f.Vopros.text();
+    const Written& q = onDisplay(f);
+    tick(f, q.right);
+    // Typed over, the topic box names the built-in topic or none: Enter judges nothing,
+    // and never by the built-in key.
+    for (const std::string typed : {"АЛСН и УКБМ", "Колесные"}) {
+        f.userEdit(f.Razdel, typed);
+        enter(f);
+        EXPECT_EQ(f.Vopros.text(), first) << typed;
+        EXPECT_EQ(f.ColVopros.caption(), "1") << typed;
+        EXPECT_EQ(f.SumPrOtvet.caption(), "") << typed;
+        EXPECT_TRUE(h->help.requests.empty()) << typed;
+    }
+    // Its own topic again: the ticks stand and the answer counts.
+    f.userEdit(f.Razdel, "Колесные пары");
+    enter(f);
+    EXPECT_EQ(f.ColVopros.caption(), "2");
+    EXPECT_EQ(f.SumPrOtvet.caption(), "1");
+    onDisplay(f);
+}
+
 // A run of the compiled-in topic answered by its key, as the texts it showed.
 std::vector<std::string> builtInRun(Harness& h, bool fileRunFirst) {
     auto& f = h.form;

@@ -1,13 +1,15 @@
 // Long random sequences of what a user can do in the window, with the invariants of
-// the window's state checked after every event. NORMODOC_RANDOM_EVENTS sets the
-// length (20000 by default), NORMODOC_RANDOM_SEED the seed; a failure prints both
-// and the last events, so that it can be replayed.
+// the window's state checked after every event. Two topics have banks in files, one of
+// them too small for a study run, and one more topic's file has an error. NORMODOC_RANDOM_EVENTS
+// sets the length (20000 by default), NORMODOC_RANDOM_SEED the seed; a failure prints both and the
+// last events, so that it can be replayed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -67,7 +69,76 @@ const std::vector<std::string> kAttributes = {
 };
 
 const std::vector<std::string> kTopicEdits = {
-    kTopic, "", "АЛСН и УКБМ ", "алсн и укбм", "Выбор темы ", "\x01\n", "Колесные пары"};
+    kTopic,        "",       "АЛСН и УКБМ ",  "алсн и укбм",
+    "Выбор темы ", "\x01\n", "Колесные пары", "Автоматические тормоза"};
+
+// Lines of Razdel.
+constexpr int kBuiltInLine = 6;
+constexpr int kWheelsLine = 4;  // six questions in a file
+constexpr int kBrakesLine = 5;  // four: a test run, not a study run
+constexpr int kBrokenLine = 7;  // its file has an error
+const std::string kWheels = "Колесные пары";
+const std::string kBrakes = "Автоматические тормоза";
+
+const std::string kBankFile =
+    "$CATEGORY: Колесные пары\n"
+    "::Обод::Что меряют на ободе? {~Цвет =Толщину ~Запах ####Толщину обода меряют шаблоном.}\n"
+    "\n"
+    "::Гребень::Что проверяют у гребня? {~%50%Высоту ~%50%Толщину ~Блеск ~Цвет ~Запах}\n"
+    "\n"
+    "Один ответ {~%100%Да ####Других нет.}\n"
+    "\n"
+    "::Ось::Что осматривают на оси? {=Трещины ~Краску ####Ничего <b>не</b> пропускать.}\n"
+    "\n"
+    "Что бывает с бандажом? {~Ничего ~%100%Сдвиг ~Блеск ~Шум}\n"
+    "\n"
+    "::Прокат::Где меряют прокат? {=На кругу катания ~На оси ~На раме}\n"
+    "\n"
+    "$CATEGORY: Автоматические тормоза\n"
+    "Т1 {=а ~б}\n\nТ2 {~а =б ####Пояснение Т2.}\n\nТ3 {~%50%а ~%50%б ~в}\n\nТ4 {~а ~б =в}\n";
+
+const std::string kBrokenFile =
+    "$CATEGORY: ЭПК и автостоп\n"
+    "Э1 {=а ~б}\n"
+    "\n"
+    "Э2 {~а ~б}\n";
+
+// The questions of the files as the window shows them.
+struct Written {
+    std::string topic;
+    std::vector<std::string> lines;
+    std::string page;  // the explanation page's title; empty when there is no page
+    std::string feedback;
+    int rightCode;  // the ticks' code of exactly the right lines
+};
+const std::map<std::string, Written> kWritten = {
+    {"  Что меряют на ободе?",
+     {kWheels,
+      {" 1. Цвет", " 2. Толщину", " 3. Запах"},
+      "Обод",
+      "Толщину обода меряют шаблоном.",
+      2000}},
+    {"  Что проверяют у гребня?",
+     {kWheels, {" 1. Высоту", " 2. Толщину", " 3. Блеск", " 4. Цвет", " 5. Запах"}, "", "", 12000}},
+    {"  Один ответ", {kWheels, {" 1. Да"}, "Один ответ", "Других нет.", 10000}},
+    {"  Что осматривают на оси?",
+     {kWheels, {" 1. Трещины", " 2. Краску"}, "Ось", "Ничего <b>не</b> пропускать.", 10000}},
+    {"  Что бывает с бандажом?",
+     {kWheels, {" 1. Ничего", " 2. Сдвиг", " 3. Блеск", " 4. Шум"}, "", "", 2000}},
+    {"  Где меряют прокат?",
+     {kWheels, {" 1. На кругу катания", " 2. На оси", " 3. На раме"}, "", "", 10000}},
+    {"  Т1", {kBrakes, {" 1. а", " 2. б"}, "", "", 10000}},
+    {"  Т2", {kBrakes, {" 1. а", " 2. б"}, "Т2", "Пояснение Т2.", 2000}},
+    {"  Т3", {kBrakes, {" 1. а", " 2. б", " 3. в"}, "", "", 12000}},
+    {"  Т4", {kBrakes, {" 1. а", " 2. б", " 3. в"}, "", "", 300}},
+};
+
+// How many questions each topic's bank holds.
+int bankSize(const std::string& topic) {
+    if (topic == kWheels) return 6;
+    if (topic == kBrakes) return 4;
+    return MainForm::QuestionCount;
+}
 
 // One event as delivered, for the trace.
 struct Step {
@@ -146,7 +217,9 @@ class RandomUser {
         return {"select " + b.name()};
     }
     Step chooseTopic() {
-        const int line = chance(70) ? 6 : uniform(0, 8);
+        const int line = chance(45)   ? kBuiltInLine
+                         : chance(45) ? (chance(60) ? kWheelsLine : kBrakesLine)
+                                      : uniform(0, 8);
         f_.userChoose(f_.Razdel, line);
         return {"choose Razdel " + std::to_string(line)};
     }
@@ -222,7 +295,8 @@ class RandomUser {
 
 // What the test knows of the run from the events it delivered.
 struct RunModel {
-    int judged = 0;  // answers judged since the run or mode began
+    int judged = 0;              // answers judged since the run or mode began
+    std::string owner = kTopic;  // the topic whose run drew the list of questions
 };
 
 std::string toText(std::int16_t n) {
@@ -231,7 +305,7 @@ std::string toText(std::int16_t n) {
 
 // The first broken invariant, or empty.
 std::string violation(const Harness& h, const RunModel& run, std::size_t messagesBefore,
-                      std::size_t helpBefore) {
+                      std::size_t helpBefore, std::size_t pagesBefore) {
     const MainForm& f = h.form;
     if (f.CheckDoc.visible() && f.FindDoc.visible()) return "both panels visible";
     if ((f.StudyMode != 0 && f.StudyMode != 1) || (f.TestMode != 0 && f.TestMode != 1) ||
@@ -249,7 +323,7 @@ std::string violation(const Harness& h, const RunModel& run, std::size_t message
     std::set<int> numbers;
     for (int i = 1; i <= MainForm::QuestionsPerRun; ++i) {
         const int q = f.DrawnQuestions[static_cast<std::size_t>(i)];
-        if (i <= count && (q < 1 || q > MainForm::QuestionCount || !numbers.insert(q).second))
+        if (i <= count && (q < 1 || q > bankSize(run.owner) || !numbers.insert(q).second))
             return "DrawnQuestions[" + std::to_string(i) + "] " + std::to_string(q);
         if (i > count && q != 0) return "DrawnQuestions beyond the count: " + std::to_string(q);
     }
@@ -267,8 +341,15 @@ std::string violation(const Harness& h, const RunModel& run, std::size_t message
             return "ColVopros \"" + f.ColVopros.caption() + "\" at position " +
                    toText(f.QuestionIndex);
         if (f.Vopros.text().empty()) return "answer lines without a question";
-        if (f.VarOtvet.listCount() != 5)
+        // A file's question as written, of the run's topic; otherwise a compiled-in one.
+        if (const auto it = kWritten.find(f.Vopros.text()); it != kWritten.end()) {
+            if (it->second.topic != run.owner)
+                return "a question of " + it->second.topic + " in a run of " + run.owner;
+            if (f.VarOtvet.items() != it->second.lines)
+                return "the answer lines of \"" + f.Vopros.text() + "\" not as written";
+        } else if (f.VarOtvet.listCount() != 5) {
             return "question with " + std::to_string(f.VarOtvet.listCount()) + " lines";
+        }
     }
     if (f.CorrectCount < 0 || f.CorrectCount > run.judged)
         return "CorrectCount " + toText(f.CorrectCount) + " after " + std::to_string(run.judged) +
@@ -281,16 +362,17 @@ std::string violation(const Harness& h, const RunModel& run, std::size_t message
         return "ResumeOll \"" + f.ResumeOll.caption() + "\"";
     if (f.AnswerCode < 0 || f.AnswerCode > 12345) return "AnswerCode " + toText(f.AnswerCode);
 
-    // One request: at most one box or one topic, never both.
+    // One request: at most one box, one topic or one page.
     const std::size_t boxes = h.messages.shown.size() - messagesBefore;
     const std::size_t topics = h.help.requests.size() - helpBefore;
+    const std::size_t pages = h.help.pages.size() - pagesBefore;
     for (std::size_t i = helpBefore; i < h.help.requests.size(); ++i) {
         if (h.help.requests[i].context <= 0)
             return "help opened at context " + std::to_string(h.help.requests[i].context);
     }
-    if (boxes + topics > 1)
-        return std::to_string(boxes) + " message boxes and " + std::to_string(topics) +
-               " topics for one event";
+    if (boxes + topics + pages > 1)
+        return std::to_string(boxes) + " message boxes, " + std::to_string(topics) +
+               " topics and " + std::to_string(pages) + " pages for one event";
     return {};
 }
 
@@ -310,16 +392,25 @@ TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
     const std::uint32_t seed = seedToUse();
     const int events = eventsToRun();
     auto h = loadedWindow();
+    h->banks.files = {{"banks/a.gift", kBankFile, ""}, {"banks/b.gift", kBrokenFile, ""}};
     MainForm& f = h->form;
     RandomUser user(f, seed);
     RunModel run;
     std::deque<std::string> trace;
-    int judgedTotal = 0, correctRuns = 0, runsEnded = 0;
+    int judgedTotal = 0, correctRuns = 0, runsEnded = 0, fileRunsEnded = 0, fileJudged = 0;
 
     for (int i = 0; i < events; ++i) {
         const std::size_t messagesBefore = h->messages.shown.size();
         const std::size_t helpBefore = h->help.requests.size();
-        const bool couldJudge = f.VarOtvet.listCount() > 0 && f.Razdel.text() == kTopic;
+        const std::size_t pagesBefore = h->help.pages.size();
+        // A question is judged only while the topic box names the bank it came from.
+        const bool fileRun = run.owner != kTopic && f.Razdel.text() == run.owner;
+        const std::string questionBefore = f.Vopros.text();
+        const auto shownFile = kWritten.find(questionBefore);
+        const bool couldJudge = f.VarOtvet.listCount() > 0 &&
+                                (shownFile != kWritten.end() ? fileRun : f.Razdel.text() == kTopic);
+        const auto written = couldJudge ? shownFile : kWritten.end();
+        const std::int16_t answerBefore = f.AnswerCode;
         const bool hadEnded = f.ResumeOll.caption() == kRunEnded;
         const std::int16_t studyBefore = f.StudyMode, testBefore = f.TestMode;
         const std::int16_t correctBefore = f.CorrectCount;
@@ -329,10 +420,16 @@ TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
         if (trace.size() > 40) trace.pop_front();
 
         // A new run or a mode entered starts the count afresh; only a judged answer
-        // raises it, by one.
+        // raises it, by one. The brakes' four questions start a test run only.
+        const auto chose = [&](int line) {
+            return step.what == "choose Razdel " + std::to_string(line);
+        };
         const bool judges = couldJudge && step.what == "key VarOtvet 13";
+        const bool startsFileRun = chose(kWheelsLine) || (chose(kBrakesLine) && testBefore == 1);
         const bool restarts = f.StudyMode != studyBefore || f.TestMode != testBefore ||
-                              step.what == "choose Razdel 6";
+                              chose(kBuiltInLine) || startsFileRun;
+        if (chose(kBuiltInLine)) run.owner = kTopic;
+        if (startsFileRun) run.owner = chose(kWheelsLine) ? kWheels : kBrakes;
         if (restarts) run.judged = 0;
         if (judges) {
             ++run.judged;
@@ -344,10 +441,51 @@ TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
         else if (!restarts && f.CorrectCount != correctBefore &&
                  !(judges && f.CorrectCount == correctBefore + 1))
             broken = "CorrectCount from " + toText(correctBefore) + " to " + toText(f.CorrectCount);
-        if (!hadEnded && f.ResumeOll.caption() == kRunEnded) ++runsEnded;
+
+        if (broken.empty() && step.what == "key VarOtvet 13" && !couldJudge &&
+            (f.Vopros.text() != questionBefore || f.CorrectCount != correctBefore))
+            broken = "Enter judged \"" + questionBefore + "\" under the topic \"" +
+                     f.Razdel.text() + "\"";
+        // A file's question is judged by its own right lines, and a wrong answer in
+        // study mode opens its explanation, if it has one, as a page of its own.
+        const std::size_t pages = h->help.pages.size() - pagesBefore;
+        if (broken.empty() && judges && written != kWritten.end()) {
+            ++fileJudged;
+            const Written& q = written->second;
+            const bool right = answerBefore == q.rightCode;
+            const bool opens =
+                !right && answerBefore != 0 && studyBefore == 1 && !q.feedback.empty();
+            if (f.CorrectCount != correctBefore + (right ? 1 : 0))
+                broken = "the answer " + std::to_string(answerBefore) + " to \"" + written->first +
+                         "\" counted " + toText(f.CorrectCount - correctBefore);
+            else if (pages != (opens ? 1u : 0u))
+                broken = std::to_string(pages) + " pages after the answer " +
+                         std::to_string(answerBefore) + " to \"" + written->first + "\"";
+            else if (opens && h->help.pages.back() != std::pair{q.page, q.feedback})
+                broken = "the page \"" + h->help.pages.back().first + "\" for \"" + written->first +
+                         "\"";
+        } else if (broken.empty() && pages != 0) {
+            broken = "a page opened by " + step.what;
+        }
+        // Choosing a topic whose bank cannot be asked shows why, once.
+        const std::size_t boxes = h->messages.shown.size() - messagesBefore;
+        const auto boxSays = [&](const std::string& part) {
+            return boxes == 1 && h->messages.shown.back().text.find(part) != std::string::npos;
+        };
+        if (broken.empty() && chose(kBrokenLine) &&
+            !boxSays("Файл «banks/b.gift», строка 4: нет правильного ответа"))
+            broken = "no box naming the broken file and its line";
+        if (broken.empty() && chose(kBrakesLine) && testBefore != 1 &&
+            !boxSays("«Автоматические тормоза» вопросов: 4"))
+            broken = "no box on the brakes' four questions for a study run";
+
+        if (!hadEnded && f.ResumeOll.caption() == kRunEnded) {
+            ++runsEnded;
+            if (run.owner != kTopic) ++fileRunsEnded;
+        }
         if (f.CorrectCount > 0) ++correctRuns;
 
-        if (broken.empty()) broken = violation(*h, run, messagesBefore, helpBefore);
+        if (broken.empty()) broken = violation(*h, run, messagesBefore, helpBefore, pagesBefore);
         if (!broken.empty()) {
             std::string tail;
             for (const std::string& line : trace) tail += "  " + line + "\n";
@@ -359,9 +497,12 @@ TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
     }
     // The sequence reached the interesting states at all.
     EXPECT_GT(judgedTotal, events / 100);
+    EXPECT_GT(fileJudged, events / 500);
     EXPECT_GT(runsEnded, 0);
+    EXPECT_GT(fileRunsEnded, 0);
     EXPECT_GT(correctRuns, 0);
     EXPECT_GT(h->help.requests.size(), 0u);
+    EXPECT_GT(h->help.pages.size(), 0u);
 }
 
 }  // namespace
