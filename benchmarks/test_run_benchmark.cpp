@@ -2,6 +2,7 @@
 // and judging answers through to the end of the run.
 #include <benchmark/benchmark.h>
 
+#include "platform/bank_file.h"
 #include "support/fakes.h"
 #include "testing/answer_key.h"
 
@@ -68,6 +69,40 @@ void BM_JudgeAnswer(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JudgeAnswer);
+
+// A bank file of about `bytes` bytes for "Колесные пары", of questions as instructors
+// write them: a title, a sentence, four lines, an explanation.
+std::string bankOf(std::size_t bytes) {
+    std::string text = "// Для измерения\n$CATEGORY: Колесные пары\n";
+    for (int n = 1; text.size() < bytes; ++n) {
+        const std::string k = std::to_string(n);
+        text += "\n::Вопрос " + k + "::Какой износ гребня колёсной пары " + k +
+                " допускается при осмотре? {~1 мм ~%50%2 мм ~%50%3 мм ~не допускается "
+                "####Смотри инструкцию по осмотру колёсных пар, пункт " +
+                k + ".}\n";
+    }
+    return text;
+}
+
+// Choosing a file bank's topic: the file's bytes read and checked whole, the topic's
+// questions gathered, the draw and the first question; at the size limit and below.
+void BM_ChooseFileBankTopic(benchmark::State& state) {
+    auto h = studyPanel();
+    auto& f = h->form;
+    const std::string bank = bankOf(static_cast<std::size_t>(state.range(0)));
+    h->banks.files = {{"banks/kp.gift", bank, ""}};
+    f.userSelect(f.Option15);
+    for (auto _ : state) {
+        f.userChoose(f.Razdel, 4);
+        benchmark::DoNotOptimize(f.VarOtvet.listCount());
+    }
+    if (f.VarOtvet.listCount() == 0 || !h->messages.shown.empty()) state.SkipWithError("no run");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
+}
+BENCHMARK(BM_ChooseFileBankTopic)
+    ->Arg(10 * 1024)
+    ->Arg(static_cast<std::int64_t>(kMaxBankFileSize) - 1024)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace normodoc
