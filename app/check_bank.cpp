@@ -44,6 +44,7 @@ int main(int argc, char* argv[]) {
     bool failed = false;
     std::map<std::string, std::size_t> counts;
     std::vector<std::string> order;  // topics in the order first named
+    TakenTitles taken;
     for (const std::string& path : args) {
         std::string bytes;
         if (const std::string error = readBankFile(path, path, kMaxBankFileSize, bytes);
@@ -52,7 +53,9 @@ int main(int argc, char* argv[]) {
             failed = true;
             continue;
         }
-        const BankReading r = readGiftBank(bytes, kTopics, kBuiltInTopic);
+        BankReading r = readGiftBank(bytes, kTopics, kBuiltInTopic);
+        // The files given together are one bank, as the program's folder is.
+        if (r.errors.empty()) r.errors = checkTitlesAgainst(r, path, taken);
         // Errors and warnings together, in line order.
         std::size_t e = 0, w = 0;
         while (e < r.errors.size() || w < r.warnings.size()) {

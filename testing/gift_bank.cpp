@@ -488,17 +488,47 @@ BankReading readGiftBank(std::string_view bytes, std::span<const std::string_vie
     return Reader(topics, builtIn).read(bytes);
 }
 
+std::vector<BankMessage> checkTitlesAgainst(const BankReading& reading, const std::string& file,
+                                            TakenTitles& taken) {
+    std::vector<BankMessage> errors;
+    for (const TopicBank& bank : reading.topics) {
+        const auto topic = taken.find(bank.topic);
+        if (topic == taken.end()) continue;
+        for (const BankQuestion& q : bank.questions) {
+            if (q.title.empty()) continue;
+            if (const auto it = topic->second.find(q.title); it != topic->second.end()) {
+                errors.push_back({q.line, "название «" + q.title +
+                                              "» уже есть у вопроса этого раздела в файле «" +
+                                              it->second.file + "», строка " +
+                                              std::to_string(it->second.line)});
+            }
+        }
+    }
+    std::sort(errors.begin(), errors.end(),
+              [](const BankMessage& a, const BankMessage& b) { return a.line < b.line; });
+    if (!errors.empty()) return errors;
+    for (const TopicBank& bank : reading.topics) {
+        auto& titles = taken[bank.topic];
+        for (const BankQuestion& q : bank.questions) {
+            if (!q.title.empty()) titles.emplace(q.title, TitleTaken{file, q.line});
+        }
+    }
+    return errors;
+}
+
 TopicLoad loadTopic(const std::vector<BankFileText>& files, std::string_view topic,
                     std::span<const std::string_view> topics, std::string_view builtIn) {
     TopicLoad load;
     load.bank.topic = topic;
     std::string problems;
+    TakenTitles taken;
     for (const BankFileText& file : files) {
         if (!file.error.empty()) {
             problems += "\n" + file.error;
             continue;
         }
         BankReading r = readGiftBank(file.bytes, topics, builtIn);
+        if (r.errors.empty()) r.errors = checkTitlesAgainst(r, file.name, taken);
         const bool names =
             std::find(r.namedTopics.begin(), r.namedTopics.end(), topic) != r.namedTopics.end();
         if (!r.errors.empty()) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,19 @@ struct BankReading {
 // the one no file may touch.
 BankReading readGiftBank(std::string_view bytes, std::span<const std::string_view> topics,
                          std::string_view builtIn);
+
+// The titles that the questions of files already taken in give, by topic, with the
+// file and line of each. A title names one question of a topic, whichever file it is in.
+struct TitleTaken {
+    std::string file;
+    int line = 0;
+};
+using TakenTitles = std::map<std::string, std::map<std::string, TitleTaken>>;
+
+// Errors for the titles of a file read without errors that `taken` holds already for
+// the same topic; with none, the file's titles are added to `taken`.
+std::vector<BankMessage> checkTitlesAgainst(const BankReading& reading, const std::string& file,
+                                            TakenTitles& taken);
 
 // One topic's bank gathered from every bank file, in the files' order.
 struct TopicLoad {

@@ -23,6 +23,17 @@ grep -qF "папка" <<<"$out" || fail "no folder: $out"
 # The broken file counts for no topic; the sample still does.
 grep -qxF '«Колесные пары»: 5 вопросов' <<<"$out" || fail "the broken file was counted: $out"
 
+# Files given together are one bank: a title of the sample's wheels again is an error
+# of the later file, and that file counts for no topic.
+printf '$CATEGORY: Колесные пары\n\n::Образец 3\: без пояснения::Снова {=1 ~2}\n' >"$work/again.gift"
+first=$(grep -n '^::Образец 3: без пояснения::' "$sample" | cut -d: -f1)
+[ -n "$first" ] || fail "the sample has no question 3"
+out=$("$checker" "$sample" "$work/again.gift")
+[ $? -eq 1 ] || fail "exit status $? with a title given twice"
+grep -qxF "$work/again.gift:3: название «Образец 3: без пояснения» уже есть у вопроса этого раздела в файле «$sample», строка $first" <<<"$out" ||
+    fail "no error for the title given twice: $out"
+grep -qxF '«Колесные пары»: 5 вопросов' <<<"$out" || fail "the later file was counted: $out"
+
 "$checker" >/dev/null 2>&1
 [ $? -eq 2 ] || fail "no file to check is not wrong use"
 echo "check_bank: passed"

@@ -209,6 +209,25 @@ TEST(FileBankRun, BankWithAnErrorIsLeftOutWholeAndNamedInOneBox) {
     onDisplay(f);
 }
 
+TEST(FileBankRun, TitleGivenInAnEarlierFileOfTheTopicLeavesTheLaterFileOut) {
+    // kTwoTopics has "Обод" on line 4 and "Ось" on line 10 for the wheels.
+    const std::string later =
+        "$CATEGORY: Автоматические тормоза\n::Обод::Другой раздел {=а ~б}\n\n"
+        "$CATEGORY: Колесные пары\n::Ось::Снова ось {=а ~б}\n";
+    auto h = withBanks({{"banks/kp.gift", kTwoTopics, ""}, {"banks/kp2.gift", later, ""}});
+    auto& f = h->form;
+    f.userSelect(f.Option16);
+    f.userChoose(f.Razdel, kWheels);
+    ASSERT_EQ(h->messages.shown.size(), 1u);
+    const std::string& box = h->messages.shown[0].text;
+    EXPECT_NE(box.find("Файл «banks/kp2.gift», строка 5: название «Ось» уже есть у вопроса этого "
+                       "раздела в файле «banks/kp.gift», строка 10."),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("Обод"), std::string::npos) << box;
+    EXPECT_EQ(f.VarOtvet.listCount(), 0);
+}
+
 TEST(FileBankRun, UnreadableFileIsNamedForEveryFileTopic) {
     auto h = withBanks({{"banks/x.gift", "", "«banks/x.gift» — папка, а не файл банка вопросов."},
                         {"banks/kp.gift", kTwoTopics, ""}});
