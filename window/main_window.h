@@ -269,7 +269,7 @@ class MainForm : public ControlTree {
     // The question on display came from fileBank_: it is judged by that bank's key,
     // and only while its topic is in the topic box.
     bool shownFromFile_ = false;
-    bool dataPending_ = false;           // AfterFirstFrame, until openData()
+    bool dataPending_ = false;  // AfterFirstFrame, until openData()
 };
 
 }  // namespace normodoc
