@@ -338,11 +338,11 @@ void Reader::question(const std::vector<std::pair<std::string_view, int>>& lines
     for (std::size_t k = 0; k < q.lines.size(); ++k) {
         const std::size_t shown = codePoints(q.lines[k]) + 4;  // " k. "
         if (shown > kAnswerLineShown) {
-            out_.warnings.push_back({first, "строка ответа " + std::to_string(k + 1) +
-                                                " длиннее, чем показывает список (" +
-                                                std::to_string(shown) + " знаков из " +
-                                                std::to_string(kAnswerLineShown) +
-                                                "): её конец не будет виден"});
+            out_.warnings.push_back(
+                {first, "строка ответа " + std::to_string(k + 1) +
+                            " длиннее строки списка (знаков: " + std::to_string(shown) +
+                            ", в строку помещается около " + std::to_string(kAnswerLineShown) +
+                            "): список перенесёт её, и ответы придётся прокручивать"});
         }
     }
     bank.questions.push_back(std::move(q));

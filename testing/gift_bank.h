@@ -20,9 +20,10 @@
 
 namespace normodoc {
 
-// Answer lines longer than this many characters (the shown " k. " included) do not
-// fit the answer list, which cuts them off.
-constexpr std::size_t kAnswerLineShown = 62;
+// The longest answer line, the shown " k. " included, that one row of the answer list
+// shows of any typical regulation text at the design font (measured: 59 to 63, median
+// 61). A longer line may take two rows, and the list then scrolls.
+constexpr std::size_t kAnswerLineShown = 59;
 
 struct BankQuestion {
     std::string title;  // empty when the question has none

@@ -2,7 +2,8 @@
 """What a screen reader finds in the help viewer of the running program, as lines
 "caret<TAB>LINE" (the line of the page at the text cursor, then the line after it)
 and "button<TAB>NAME<TAB>showing|hidden<TAB>X,Y,W,H" (each push button of the viewer,
-its extents on the screen). Waits up to TIMEOUT seconds for the viewer's frame.
+its extents on the screen), then "frame<TAB>TITLE" and "page<TAB>LINE" for every line
+of the page. Waits up to TIMEOUT seconds for the viewer's frame.
 Usage: atspi_help.py APP_NAME [TIMEOUT]"""
 import argparse
 import sys
@@ -67,6 +68,10 @@ def main():
         box = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print("button\t%s\t%s\t%d,%d,%d,%d" % (obj.name, "showing" if showing else "hidden",
                                                box.x, box.y, box.width, box.height))
+    print("frame\t%s" % frame.name)
+    if page is not None:
+        for line in page.getText(0, -1).split("\n"):
+            print("page\t%s" % line.replace("\t", " "))
     return 0
 
 

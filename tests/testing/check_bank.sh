@@ -17,7 +17,8 @@ mkdir "$work/dir.gift"
 out=$("$checker" "$work/bad.gift" "$work/none.gift" "$work/dir.gift" "$sample")
 [ $? -eq 1 ] || fail "exit status $? with errors"
 grep -qF "$work/bad.gift:2: нет правильного ответа" <<<"$out" || fail "no error on line 2: $out"
-grep -qF "$work/bad.gift:4: предупреждение: строка ответа 2 длиннее" <<<"$out" || fail "no warning: $out"
+grep -qF "$work/bad.gift:4: предупреждение: строка ответа 2 длиннее строки списка (знаков: 64, в строку помещается около 59)" <<<"$out" ||
+    fail "no warning: $out"
 grep -qF "$work/none.gift: Файл" <<<"$out" || fail "no missing file: $out"
 grep -qF "папка" <<<"$out" || fail "no folder: $out"
 # The broken file counts for no topic; the sample still does.

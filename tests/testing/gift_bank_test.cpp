@@ -236,9 +236,9 @@ TEST(GiftBank, SameTitleInAnotherTopicIsNoError) {
 }
 
 TEST(GiftBank, WarnsAboutAnswerLinesLongerThanTheListShows) {
-    // " 2. " and 58 letters: 62 shown characters fit; one more letter does not.
+    // " 2. " and 55 letters: 59 shown characters fit; one more letter does not.
     std::string letters;
-    for (int i = 0; i < 58; ++i) letters += "ж";
+    for (int i = 0; i < 55; ++i) letters += "ж";
     const BankReading ok = read(bank("А {=1 ~" + letters + "}\n"));
     EXPECT_TRUE(ok.warnings.empty());
     const BankReading longer = read(bank("А {=1 ~" + letters + "ж}\n"));

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTest>
@@ -11,9 +12,12 @@
 #include <QToolTip>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "look/look.h"
 #include "support/view_harness.h"
+#include "testing/gift_bank.h"
 
 namespace normodoc {
 namespace {
@@ -134,6 +138,59 @@ TEST(AnswerView, LongestQuestionAndLinesCanBeReadWhole) {
                 << q << " line " << k + 1;
         }
     }
+}
+
+// Regulation wording as answer lines are written: lowercase and capitals, digits,
+// abbreviations and punctuation.
+constexpr const char* kTypicalText =
+    "Машинист обязан перед отправлением поезда убедиться в исправности тормозов, устройств "
+    "безопасности и радиосвязи, проверить показания локомотивного светофора и сверить их с "
+    "показаниями путевого светофора. При срабатывании автостопа или появлении на локомотивном "
+    "светофоре красно-жёлтого огня машинист должен принять меры к остановке поезда служебным "
+    "торможением и доложить поездному диспетчеру. Запрещается отключать устройства АЛСН и УКБМ "
+    "в пути следования без разрешения, кроме случаев их неисправности, о чём делается запись в "
+    "журнале технического состояния локомотива. Колёсные пары осматриваются при каждой приёмке "
+    "локомотива; ползун на поверхности катания глубиной более 1 мм не допускается. Сокращённое "
+    "опробование тормозов производится после смены кабины управления, прицепки локомотива к "
+    "составу и разъединения рукавов тормозной магистрали.";
+
+// The checker's figure kAnswerLineShown is the longest answer line of typical text,
+// " k. " included, that the list always shows in one row: the fewest characters it
+// shows of a line begun at any word of the text above, at the design font and with no
+// scroll bar. The list's width or font changed by more than a character of such text
+// fails this.
+TEST(AnswerView, TheCheckersLineLengthIsWhatTheListShowsInOneRow) {
+    RunningView v;
+    if (v.list->font().family() == QStringLiteral("MS Sans Serif")) {
+        GTEST_SKIP() << "the figure is measured with the 11-pixel fallback face";
+    }
+    ASSERT_EQ(v.list->font(), designFont(false));
+    const int row = QFontMetrics(v.list->font()).lineSpacing();
+    auto& lines = v.h.form.VarOtvet;
+    bool scrolled = false;
+    const auto oneRow = [&](const QString& line) {
+        lines.clear();
+        lines.addItem(line.toStdString());
+        QApplication::processEvents();
+        scrolled = scrolled || v.list->verticalScrollBar()->isVisible();
+        return v.list->visualItemRect(v.list->item(0)).height() == row;
+    };
+    const QString text = QString::fromUtf8(kTypicalText);
+    const QString twice = text + QLatin1Char(' ') + text;
+    std::vector<int> shown;
+    for (int from = 0; from < text.size(); ++from) {
+        if (from > 0 && text[from - 1] != QLatin1Char(' ')) continue;
+        int n = 1;
+        while (n < 200 && oneRow(QStringLiteral(" 1. ") + twice.mid(from, n + 1))) ++n;
+        shown.push_back(4 + n);
+    }
+    ASSERT_FALSE(scrolled) << "a line of two rows made the list scroll";
+    std::sort(shown.begin(), shown.end());
+    const int fewest = shown.front();
+    EXPECT_LE(std::abs(fewest - static_cast<int>(kAnswerLineShown)), 1)
+        << "the list shows " << fewest << " characters of every line of typical text (median "
+        << shown[shown.size() / 2] << ", most " << shown.back() << "); kAnswerLineShown is "
+        << kAnswerLineShown;
 }
 
 }  // namespace
