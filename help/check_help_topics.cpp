@@ -27,7 +27,7 @@ struct Recorder : HelpViewer, MessageBox, RandomSource, Clock, Screen, Applicati
     void showTopic(const std::string&, int context, const std::string&) override {
         contexts.push_back(context);
     }
-    void showText(const std::string&, const std::string&) override {}
+    void showText(const std::string&, const std::string&, const std::string&) override {}
     void show(const std::string&, const std::string&, MessageIcon) override {}
     void seedFromClock() override {}
     void seed(double) override {}

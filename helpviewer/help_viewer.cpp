@@ -231,33 +231,41 @@ void QtHelpViewer::setMainWindow(QWidget* window) {
     if (window_ != nullptr) window_->setMainWindow(window);
 }
 
-void QtHelpViewer::showText(const std::string& title, const std::string& text) {
-    ensureWindow()->showText(QString::fromStdString(title), QString::fromStdString(text));
+void QtHelpViewer::showText(const std::string& fileName, const std::string& title,
+                            const std::string& text) {
+    // The page needs nothing of the file: one that cannot be read only leaves the
+    // contents empty.
+    QString error;
+    useHelpFile(fileName, error);
+    window_->showText(QString::fromStdString(title), QString::fromStdString(text));
 }
 
-void QtHelpViewer::showTopic(const std::string& fileName, int context, const std::string& anchor) {
+bool QtHelpViewer::useHelpFile(const std::string& fileName, QString& error) {
     HelpWindow* window = ensureWindow();
-    QString error;
     const QString path = HelpFile::locate(dataDir_, QString::fromStdString(fileName), error);
     if (path.isEmpty()) {
         file_.reset();
         window->setHelpFile(nullptr);
-        window->showProblem(error);
-        return;
+        return false;
     }
-    // The file is read again only when it has changed on disk since.
     if (file_ == nullptr || file_->path() != path || !file_->isCurrent()) {
         file_ = HelpFile::open(path, error);
         window->setHelpFile(file_);
-        if (file_ == nullptr) {
-            window->showProblem(error);
-            return;
-        }
     }
+    return file_ != nullptr;
+}
+
+void QtHelpViewer::showTopic(const std::string& fileName, int context, const std::string& anchor) {
+    QString error;
+    if (!useHelpFile(fileName, error)) {
+        window_->showProblem(error);
+        return;
+    }
+    HelpWindow* window = window_;
     std::optional<QUrl> url = file_->topicUrl(context);
     if (!url) {
         window->showProblem(QStringLiteral("В файле справки «%1» нет раздела с номером %2.")
-                                .arg(QDir::toNativeSeparators(path))
+                                .arg(QDir::toNativeSeparators(file_->path()))
                                 .arg(context));
         return;
     }

@@ -43,7 +43,8 @@ class QtHelpViewer : public HelpViewer {
     void showTopic(const std::string& fileName, int context, const std::string& anchor) override;
     // The topic at its top.
     void showTopic(const std::string& fileName, int context) { showTopic(fileName, context, {}); }
-    void showText(const std::string& title, const std::string& text) override;
+    void showText(const std::string& fileName, const std::string& title,
+                  const std::string& text) override;
 
     // The program's window: the viewer first opens on its screen, beside it where there
     // is room. Without one, on the primary screen.
@@ -54,6 +55,9 @@ class QtHelpViewer : public HelpViewer {
 
   private:
     HelpWindow* ensureWindow();
+    // Makes fileName the window's help file, read again only when it has changed on
+    // disk; on failure no file is shown and `error` says why.
+    bool useHelpFile(const std::string& fileName, QString& error);
 
     QDir dataDir_;
     QStringList printModuleDirs_;

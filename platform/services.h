@@ -22,8 +22,11 @@ class HelpViewer {
     // the topic opens scrolled to it, with the part it begins marked. A topic without
     // that place opens at its top, as it does for an empty anchor.
     virtual void showTopic(const std::string& fileName, int context, const std::string& anchor) = 0;
-    // A page of its own with `title` and `text` shown as plain text, never as markup.
-    virtual void showText(const std::string& title, const std::string& text) = 0;
+    // A page of its own with `title` and `text` shown as plain text, never as markup,
+    // in the viewer of the help file fileName: its contents, index and search stand
+    // beside the page, and are empty when the file cannot be read.
+    virtual void showText(const std::string& fileName, const std::string& title,
+                          const std::string& text) = 0;
 };
 
 enum class MessageIcon { Information, Warning, Stop };

@@ -107,6 +107,8 @@ void MainForm::VarOtvet_KeyPress(int KeyAscii) {
 
 void MainForm::CheckAnswer() {
     if (shownFromFile_) {
+        // The explanation page stands beside the program's help file.
+        setHelpFile("ALSN.hlp");
         ResumeOll.setCaption("");
         const BankQuestion* q = fileQuestion();
         if (q == nullptr) return;
@@ -133,7 +135,7 @@ void MainForm::JudgeAnswer() {
         if (!shownFromFile_) {
             pressHelpKey();
         } else if (const BankQuestion* q = fileQuestion(); q && !q->feedback.empty()) {
-            services_.help.showText(q->title.empty() ? q->text : q->title, q->feedback);
+            services_.help.showText(helpFile_, q->title.empty() ? q->text : q->title, q->feedback);
         }
     }
     CorrectCode = 0;

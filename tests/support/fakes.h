@@ -31,11 +31,14 @@ class FakeHelp : public HelpViewer {
     void showTopic(const std::string& fileName, int context, const std::string& anchor) override {
         requests.push_back({fileName, context, anchor});
     }
-    void showText(const std::string& title, const std::string& text) override {
+    void showText(const std::string& fileName, const std::string& title,
+                  const std::string& text) override {
         pages.push_back({title, text});
+        pageFiles.push_back(fileName);
     }
     std::vector<HelpRequest> requests;
     std::vector<std::pair<std::string, std::string>> pages;  // title, text
+    std::vector<std::string> pageFiles;                      // the help file of each page
 };
 
 struct ShownMessage {

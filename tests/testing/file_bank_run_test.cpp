@@ -130,6 +130,7 @@ TEST(FileBankRun, StudyRunAsksFiveOfTheBankAndOpensTheExplanationOfAWrongAnswer)
     // Only the explanation pages of wrongly answered questions that have one, as
     // plain text under the question's title; never a topic of the help file.
     EXPECT_EQ(h->help.pages, pages);
+    EXPECT_EQ(h->help.pageFiles, std::vector<std::string>(pages.size(), "ALSN.hlp"));
     EXPECT_TRUE(h->help.requests.empty());
     // The draw ranged over the bank's six numbers.
     for (int i = 1; i <= 5; ++i) {

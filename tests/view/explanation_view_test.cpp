@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <memory>
 
 #include "helpviewer/help_file.h"
@@ -201,6 +202,10 @@ TEST(Explanations, AWrongAnswerOfAFileBankOpensItsFeedbackAsPlainText) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Справка — Название ") + n);
     EXPECT_EQ(window->browser()->toPlainText(),
               QStringLiteral("Название %1\n\nПояснение %1: <b>x</b> & <i>y</i>").arg(n));
+    // Beside it, the contents of the program's help file, as for any explanation.
+    auto* contents = window->findChild<QTreeWidget*>();
+    ASSERT_NE(contents, nullptr);
+    EXPECT_GT(contents->topLevelItemCount(), 0);
     EXPECT_EQ(p.form.ColVopros.caption(), "2");
 }
 
