@@ -2,7 +2,6 @@
 // prints every error and warning as "file:line: message", then one line per topic
 // with the number of questions it would ask from. Exits with 1 on any error, with 2
 // on wrong use. Reads only; writes nothing but its output.
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,17 +27,21 @@ std::string questions(std::size_t n) {
     return std::to_string(n) + " " + word;
 }
 
+void print(const std::string& line) {
+    normodoc::writeConsole(normodoc::ConsoleStream::Output, line + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     using namespace normodoc;
     const std::vector<std::string> args = consoleArguments(argc, argv);
     if (args.empty()) {
-        std::fputs(kUsage.data(), stderr);
+        writeConsole(ConsoleStream::Error, std::string(kUsage));
         return 2;
     }
     if (args[0] == "--help" || args[0] == "-h") {
-        std::fputs(kUsage.data(), stdout);
+        writeConsole(ConsoleStream::Output, std::string(kUsage));
         return 0;
     }
     bool failed = false;
@@ -49,7 +52,7 @@ int main(int argc, char* argv[]) {
         std::string bytes;
         if (const std::string error = readBankFile(path, path, kMaxBankFileSize, bytes);
             !error.empty()) {
-            std::printf("%s: %s\n", path.c_str(), error.c_str());
+            print(path + ": " + error);
             failed = true;
             continue;
         }
@@ -62,12 +65,12 @@ int main(int argc, char* argv[]) {
             const bool error = w >= r.warnings.size() ||
                                (e < r.errors.size() && r.errors[e].line <= r.warnings[w].line);
             const BankMessage& m = error ? r.errors[e++] : r.warnings[w++];
-            std::printf("%s:%d: %s%s\n", path.c_str(), m.line,
-                        error ? "" : "предупреждение: ", m.text.c_str());
+            print(path + ":" + std::to_string(m.line) + ": " + (error ? "" : "предупреждение: ") +
+                  m.text);
         }
         if (!r.errors.empty()) {
-            std::printf("%s: файл с ошибками (%zu) программа пропустит целиком\n", path.c_str(),
-                        r.errors.size());
+            print(path + ": файл с ошибками (" + std::to_string(r.errors.size()) +
+                  ") программа пропустит целиком");
             failed = true;
             continue;
         }
@@ -84,7 +87,7 @@ int main(int argc, char* argv[]) {
         } else if (n < 5) {
             note = ": хватит только для режима тестирования (в режиме обучения нужно 5)";
         }
-        std::printf("«%s»: %s%s\n", topic.c_str(), questions(n).c_str(), note.c_str());
+        print("«" + topic + "»: " + questions(n) + note);
     }
     return failed ? 1 : 0;
 }

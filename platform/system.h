@@ -1,5 +1,6 @@
 // The seams to the operating system: whether a path is a regular file, reading a file
-// opened read-only, waiting on a socket, loading a library by name, and local time.
+// opened read-only, waiting on a socket, loading a library by name, local time, and a
+// console program's arguments and output.
 // Callers use these alone; each system has its implementation (system_posix.cpp,
 // system_windows.cpp), chosen by CMake, and no #ifdef anywhere else. Paths are UTF-8
 // (QString::toUtf8 on the Qt side).
@@ -77,9 +78,18 @@ void unloadLibrary(void* library);
 // The broken-down local time of `t`.
 std::tm localTime(std::time_t t);
 
-// A console program's arguments after its name, in UTF-8 (on Windows read from the
-// wide command line, since `argv` there is in the ANSI code page), and its console
-// set to show UTF-8 output.
+// A console program's arguments after its name, in UTF-8. On Windows they are read
+// from the wide command line, since `argv` there is in the ANSI code page, and, as no
+// Windows shell expands wildcards, an argument with * or ? in its last part stands for
+// the names it matches (in name order, with its folder part as typed), or for itself
+// when nothing matches.
 std::vector<std::string> consoleArguments(int argc, char* argv[]);
+
+enum class ConsoleStream { Output, Error };
+
+// Writes UTF-8 `text` to standard output or standard error. POSIX: the bytes as they
+// are. Windows: a console is written as text (WriteConsoleW), whatever its code page,
+// which is left alone; a file or a pipe gets UTF-8 with CRLF line ends.
+void writeConsole(ConsoleStream stream, const std::string& text);
 
 }  // namespace normodoc

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace normodoc {
 
@@ -98,6 +99,10 @@ std::tm localTime(std::time_t t) {
 
 std::vector<std::string> consoleArguments(int argc, char* argv[]) {
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
+void writeConsole(ConsoleStream stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream == ConsoleStream::Output ? stdout : stderr);
 }
 
 }  // namespace normodoc

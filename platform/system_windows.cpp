@@ -5,6 +5,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -83,6 +85,31 @@ bool namesDevice(const std::wstring& path) {
     const DWORD got = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
     full.resize(got);
     return full.rfind(LR"(\\.\)", 0) == 0 && full.rfind(LR"(\\.\pipe\)", 0) != 0;
+}
+
+// The names that `pattern` matches, each after the pattern's folder part as typed, in
+// name order; none when its last part has no wildcard or nothing matches.
+std::vector<std::wstring> matches(const std::wstring& pattern) {
+    const std::size_t cut = pattern.find_last_of(L"\\/:");
+    const std::wstring folder = cut == std::wstring::npos ? L"" : pattern.substr(0, cut + 1);
+    if (pattern.find_first_of(L"*?", folder.size()) == std::wstring::npos) return {};
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    std::vector<std::wstring> names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    // As Explorer lists them: letter case aside.
+    std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+        return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                    static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+    });
+    for (std::wstring& name : names) name = folder + name;
+    return names;
 }
 
 }  // namespace
@@ -202,14 +229,43 @@ std::tm localTime(std::time_t t) {
 }
 
 std::vector<std::string> consoleArguments(int, char*[]) {
-    SetConsoleOutputCP(CP_UTF8);
     int n = 0;
     wchar_t** wideArgs = CommandLineToArgvW(GetCommandLineW(), &n);
     std::vector<std::string> out;
     if (wideArgs == nullptr) return out;
-    for (int i = 1; i < n; ++i) out.push_back(utf8(wideArgs[i]));
+    for (int i = 1; i < n; ++i) {
+        const std::vector<std::wstring> names = matches(wideArgs[i]);
+        if (names.empty()) out.push_back(utf8(wideArgs[i]));
+        for (const std::wstring& name : names) out.push_back(utf8(name.c_str()));
+    }
     LocalFree(wideArgs);
     return out;
+}
+
+void writeConsole(ConsoleStream stream, const std::string& text) {
+    const bool output = stream == ConsoleStream::Output;
+    const HANDLE handle = GetStdHandle(output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+        // The C runtime's text mode makes the line ends CRLF.
+        std::fwrite(text.data(), 1, text.size(), output ? stdout : stderr);
+        return;
+    }
+    // The console's code page (866 on a Russian Windows) is not UTF-8 and is the user's:
+    // the text goes as UTF-16, in parts, since older consoles take a limited buffer per
+    // call. A part never ends inside a surrogate pair.
+    const std::wstring chars = wide(text);
+    std::size_t at = 0;
+    while (at < chars.size()) {
+        std::size_t n = std::min<std::size_t>(chars.size() - at, 8192);
+        if (n > 1 && at + n < chars.size() && IS_HIGH_SURROGATE(chars[at + n - 1])) --n;
+        DWORD written = 0;
+        if (!WriteConsoleW(handle, chars.data() + at, static_cast<DWORD>(n), &written, nullptr) ||
+            written == 0) {
+            return;
+        }
+        at += written;
+    }
 }
 
 }  // namespace normodoc

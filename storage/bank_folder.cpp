@@ -5,6 +5,7 @@
 #include "platform/bank_file.h"
 #include "platform/system.h"
 #include "storage/data_files.h"
+#include "storage/storage_system.h"
 
 namespace normodoc {
 
@@ -13,10 +14,9 @@ std::vector<BankFileText> BankFolder::readAll() {
     const QString folder = findCaseInsensitive(dataDir_, QStringLiteral("banks"));
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return out;
     const QDir dir(folder);
-    const QStringList names = dir.entryList(
-        {QStringLiteral("*.gift")},
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot | QDir::CaseSensitive,
-        QDir::Name);
+    QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    if (fileNameCase() == Qt::CaseSensitive) entries |= QDir::CaseSensitive;
+    const QStringList names = dir.entryList({QStringLiteral("*.gift")}, entries, QDir::Name);
     for (const QString& name : names) {
         BankFileText file;
         const QString path = dir.filePath(name);

@@ -1,5 +1,6 @@
 // The question bank files of the data directory: every "*.gift" entry of its folder
-// "banks", read whole and read-only each time they are asked for.
+// "banks" (on Windows "*.GIFT" too, as names there ignore letter case), read whole
+// and read-only each time they are asked for.
 #pragma once
 
 #include <QDir>

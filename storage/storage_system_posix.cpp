@@ -14,4 +14,8 @@ QString libpqAdvice() {
 
 void prepareSqliteFiles() {}
 
+Qt::CaseSensitivity fileNameCase() {
+    return Qt::CaseSensitive;
+}
+
 }  // namespace normodoc

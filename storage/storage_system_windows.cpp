@@ -47,4 +47,8 @@ void prepareSqliteFiles() {
     (void)done;
 }
 
+Qt::CaseSensitivity fileNameCase() {
+    return Qt::CaseInsensitive;
+}
+
 }  // namespace normodoc

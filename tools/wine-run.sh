@@ -14,7 +14,9 @@
 # several sizes there, such as "800x600 1024x768", are screens side by side)
 # and a Wine prefix of its own (hard links to the shared one), so that no other test's
 # desktop, screen size, focus or window shares its Wine server; both are ended and
-# removed with it. Every other run has no display at all and shares the prefix.
+# removed with it. Every other run has no display at all and shares the prefix, unless
+# NORMODOC_WINE_OWN_PREFIX=1 asks for one of its own: Wine writes the locale a program
+# runs in into the prefix's registry, so a run in a locale of its own takes it.
 set -euo pipefail
 
 build=$(realpath "$1")
@@ -31,7 +33,11 @@ export WINEPATH="$root/qt/bin;$root/deps/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-
     flock 9
     if [ ! -e "$WINEPREFIX/.normodoc-ready" ]; then
         rm -rf "$WINEPREFIX" "$build/wine-template"
-        DISPLAY= wineboot -i >"$build/wine-boot.log" 2>&1
+        # In one locale whoever comes first: Wine keeps some of it (the charset of the
+        # system fonts), and the prefix of a test that runs in a locale of its own
+        # would otherwise depend on which test made the prefix.
+        DISPLAY= env -u LOCPATH -u LANG -u LANGUAGE LC_ALL=C.UTF-8 wineboot -i \
+            >"$build/wine-boot.log" 2>&1
         wineserver -w
         # The prefixes of their own are copied from this one, on which nothing runs: the
         # shared prefix changes while other tests run.
@@ -96,6 +102,11 @@ if [[ ${QT_QPA_PLATFORM:-} == windows* ]]; then
         xvfb_pid=""
     done
     [ -n "$xvfb_pid" ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+else
+    unset DISPLAY
+fi
+
+if [ -n "$xvfb_pid" ] || [ "${NORMODOC_WINE_OWN_PREFIX:-}" = 1 ]; then
     # Links to the template's files, which no program writes, and copies of the
     # registry, which the Wine server writes in place.
     own_prefix=$(mktemp -d "$build/wine-run.XXXXXX")
@@ -105,8 +116,6 @@ if [[ ${QT_QPA_PLATFORM:-} == windows* ]]; then
         cp "$build/wine-template/${reg##*/}" "$reg"
     done
     export WINEPREFIX=$own_prefix
-else
-    unset DISPLAY
 fi
 
 # Not exec: the X server is ended when the program has.

@@ -1,24 +1,45 @@
 #!/bin/bash
 # The instructors' checker: file:line per error, a warning for a long answer line, a
-# line per topic, and its exit status. Usage: check_bank.sh CHECKER SAMPLE
+# line per topic, and its exit status; Russian file names in a Russian folder come out
+# as written. Its output is read from a pipe (on Windows UTF-8 with CRLF line ends,
+# the CRs dropped here). Usage: check_bank.sh SAMPLE CHECKER... (the checker after
+# its emulator, if any)
 set -u
-checker=$1 sample=$2
+sample=$1
+shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check_bank: $*"; exit 1; }
+# check FILE...: the checker's output in $out, its exit status in $status.
+check() {
+    out=$("${checker[@]}" "$@")
+    status=$?
+    out=${out//$'\r'/}
+}
+checker=("$@")
 
-out=$("$checker" "$sample") || fail "the sample bank has errors: $out"
-grep -qxF '«Колесные пары»: 5 вопросов' <<<"$out" || fail "no summary of the wheels: $out"
-grep -qF '«Автоматические тормоза»: 4 вопроса' <<<"$out" || fail "no summary of the brakes: $out"
-
+folder="$work/Банки депо"
+mkdir "$folder"
+cp "$sample" "$folder/Образец.gift"
 long=$(printf 'ж%.0s' $(seq 60))
-printf '$CATEGORY: Колесные пары\r\nА {~1 ~2}\r\n\r\nБ {=1 ~%s}\r\n' "$long" >"$work/bad.gift"
+printf '$CATEGORY: Автоматические тормоза\n\n// длинный ответ\nВ {=1 ~%s}\n' "$long" \
+    >"$folder/Длинный ответ.gift"
+check "$folder/Образец.gift" "$folder/Длинный ответ.gift"
+[ "$status" -eq 0 ] || fail "exit status $status without errors: $out"
+grep -qxF '«Колесные пары»: 5 вопросов' <<<"$out" || fail "no summary of the wheels: $out"
+grep -qxF '«Автоматические тормоза»: 5 вопросов' <<<"$out" || fail "no summary of the brakes: $out"
+grep -qF "$folder/Длинный ответ.gift:4: предупреждение: строка ответа 2 длиннее" <<<"$out" ||
+    fail "no warning on line 4: $out"
+
+printf '$CATEGORY: Колесные пары\r\nА {~1 ~2}\r\n\r\nБ {=1 ~%s}\r\n' "$long" >"$folder/Колёса.gift"
 mkdir "$work/dir.gift"
-out=$("$checker" "$work/bad.gift" "$work/none.gift" "$work/dir.gift" "$sample")
-[ $? -eq 1 ] || fail "exit status $? with errors"
-grep -qF "$work/bad.gift:2: нет правильного ответа" <<<"$out" || fail "no error on line 2: $out"
-grep -qF "$work/bad.gift:4: предупреждение: строка ответа 2 длиннее строки списка (знаков: 64, в строку помещается около 59)" <<<"$out" ||
+check "$folder/Колёса.gift" "$work/none.gift" "$work/dir.gift" "$sample"
+[ "$status" -eq 1 ] || fail "exit status $status with errors"
+grep -qF "$folder/Колёса.gift:2: нет правильного ответа" <<<"$out" || fail "no error on line 2: $out"
+grep -qF "$folder/Колёса.gift:4: предупреждение: строка ответа 2 длиннее строки списка (знаков: 64, в строку помещается около 59)" <<<"$out" ||
     fail "no warning: $out"
+grep -qxF "$folder/Колёса.gift: файл с ошибками (1) программа пропустит целиком" <<<"$out" ||
+    fail "the broken file is not said to be left out: $out"
 grep -qF "$work/none.gift: Файл" <<<"$out" || fail "no missing file: $out"
 grep -qF "папка" <<<"$out" || fail "no folder: $out"
 # The broken file counts for no topic; the sample still does.
@@ -26,15 +47,15 @@ grep -qxF '«Колесные пары»: 5 вопросов' <<<"$out" || fail 
 
 # Files given together are one bank: a title of the sample's wheels again is an error
 # of the later file, and that file counts for no topic.
-printf '$CATEGORY: Колесные пары\n\n::Образец 3\: без пояснения::Снова {=1 ~2}\n' >"$work/again.gift"
+printf '$CATEGORY: Колесные пары\n\n::Образец 3\: без пояснения::Снова {=1 ~2}\n' >"$folder/Снова.gift"
 first=$(grep -n '^::Образец 3: без пояснения::' "$sample" | cut -d: -f1)
 [ -n "$first" ] || fail "the sample has no question 3"
-out=$("$checker" "$sample" "$work/again.gift")
-[ $? -eq 1 ] || fail "exit status $? with a title given twice"
-grep -qxF "$work/again.gift:3: название «Образец 3: без пояснения» уже есть у вопроса этого раздела в файле «$sample», строка $first" <<<"$out" ||
+check "$sample" "$folder/Снова.gift"
+[ "$status" -eq 1 ] || fail "exit status $status with a title given twice"
+grep -qxF "$folder/Снова.gift:3: название «Образец 3: без пояснения» уже есть у вопроса этого раздела в файле «$sample», строка $first" <<<"$out" ||
     fail "no error for the title given twice: $out"
 grep -qxF '«Колесные пары»: 5 вопросов' <<<"$out" || fail "the later file was counted: $out"
 
-"$checker" >/dev/null 2>&1
-[ $? -eq 2 ] || fail "no file to check is not wrong use"
+check 2>/dev/null
+[ "$status" -eq 2 ] || fail "no file to check is not wrong use"
 echo "check_bank: passed"
