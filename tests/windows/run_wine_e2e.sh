@@ -31,7 +31,26 @@ end_wine() {
     end_work
 }
 trap end_wine EXIT
-fail() { echo "windows end-to-end FAILED: $* (display ${DISPLAY:-})"; tail -n 40 "$work"/*.log 2>/dev/null; exit 1; }
+# step WHAT: a line of the run's log, with the time, of what the run does or saw.
+step() { echo "$(date +%T.%3N) $*"; }
+# visible_windows: the mapped windows, with their names and places.
+visible_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "  window $id '$(xdotool getwindowname "$id" 2>/dev/null)'" \
+            "$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *//p' | tr '\n' ' ')"
+    done
+}
+# On failure: the screen as it was (failure.png) and every visible window.
+fail() {
+    echo "windows end-to-end FAILED: $* (display ${DISPLAY:-})"
+    if [ -n "${DISPLAY:-}" ]; then
+        import -window root "$shots/failure.png" 2>/dev/null && echo "the screen: $shots/failure.png"
+        visible_windows
+    fi
+    tail -n 40 "$work"/*.log 2>/dev/null
+    exit 1
+}
 
 # wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails naming WHAT
 # after SECONDS. The deadlines are far above what a loaded machine needs: the checks
@@ -39,11 +58,12 @@ fail() { echo "windows end-to-end FAILED: $* (display ${DISPLAY:-})"; tail -n 40
 wait_until() {
     local seconds=$1 what=$2
     shift 2
-    local end=$((SECONDS + seconds))
-    until "$@"; do
+    local start=$SECONDS end=$((SECONDS + seconds))
+    until "$@" >/dev/null; do
         [ "$SECONDS" -lt "$end" ] || fail "$what"
         sleep 0.2
     done
+    step "after $((SECONDS - start)) s: $*"
 }
 
 # Both packages, made from this build as the workflow makes them.
@@ -122,7 +142,15 @@ pixel() {
 has_text() {
     "$convert" "$shots/$1.png" -crop "$2" +repage -format '%[fx:minima.intensity<0.3?1:0]' info: | grep -q 1
 }
-click_menu() { xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1; }
+# The search panel is on display: the left edge of its number label's box, where the
+# start screen has the photograph and the testing panel its background.
+search_panel() { settle_pixel "$1" 365 175 '0,0,0'; }
+# A record is on display: text inside the number label, on a shot of its own.
+has_record() { shot "$1" && has_text "$1" 170x15+367+168; }
+click_menu() {
+    step "click on the section menu's line at $1"
+    xdotool mousemove "$((wx + 24))" "$((wy + 224 + $1 + 8))" click 1
+}
 help_window() { xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null | head -n1; }
 no_help_window() { [ -z "$(help_window)" ]; }
 
@@ -132,6 +160,7 @@ no_help_window() { [ -z "$(help_window)" ]; }
 start_program() {
     local log=$1
     shift
+    step "start: $*"
     "$@" >"$work/$log" 2>&1 &
     starter=$!
     find_window
@@ -139,9 +168,16 @@ start_program() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     wx=$X
     wy=$Y
+    step "window $window of process $app_pid at $X,$Y, ${WIDTH}x${HEIGHT}"
     [ "$WIDTH" = 632 ] && [ "$HEIGHT" = 453 ] || fail "window is ${WIDTH}x${HEIGHT}, not 632x453"
-    # The photograph shows through where the testing panel will lie, once painted.
-    wait_until 30 "no photograph on the start screen" settle_pixel start 450 300 '!192,192,192'
+    # Painted: the photograph shows through where the testing panel will lie, and the
+    # section menu has its background (a window not yet painted shows what lay beneath
+    # it, the black screen).
+    wait_until 30 "no photograph on the start screen" painted_start
+}
+painted_start() {
+    settle_pixel start 450 300 '!192,192,192' && [ "$(pixel start 450 300)" != 0,0,0 ] &&
+        [ "$(pixel start 100 300)" = 192,192,192 ]
 }
 quit_by_menu() {
     click_menu 202  # Выход из программы
@@ -166,31 +202,49 @@ wait_until 20 "the testing panel did not open" settle_pixel testing 450 300 '192
 
 # A study run on the topic chosen from the keyboard; lines 1 and 2 together are the
 # right answer to no question, so the explanation opens in the help viewer.
+# The box is editable: the click puts the cursor into its text, and each Down chooses
+# the next topic. The program takes input in the order it was sent, so the clicks
+# below come after all six.
+step "click into the topic box, then Down 6 times"
 xdotool mousemove "$((wx + 480))" "$((wy + 72))" click 1
 xdotool key --delay 80 Down Down Down Down Down Down
 has_question() { shot question && has_text question 300x60+285+245; }
 wait_until 20 "no question on display" has_question
+step "click on answer lines 1 and 2"
 xdotool mousemove "$((wx + 330))" "$((wy + 245))" click 1
 xdotool mousemove "$((wx + 330))" "$((wy + 257))" click 1
 wait_until 20 "the answer lines were not ticked" settle_pixel ticked 300 257 '0,0,128'
+step "Return on the answer list"
 xdotool key Return
 wait_until 30 "a wrong answer in study mode opened no help viewer" help_window
 help_win=$(help_window)
-import -window "$help_win" "$shots/help.png"
-# Printing: the printing module and Qt Print Support are loaded on the first print.
+step "help viewer $help_win: $(xdotool getwindowgeometry "$help_win" | sed -n 's/^ *//p' | tr '\n' ' ')"
 eval "$(xdotool getwindowgeometry --shell "$help_win" | sed 's/^/H/')"
+# Painted: the contents' white below the tree.
+help_painted() {
+    import -window "$help_win" "$shots/help.png" &&
+        [ "$("$convert" "$shots/help.png" -format '%[fx:int(255*p{100,'"$((HHEIGHT - 20))"'}.r)]' info:)" = 255 ]
+}
+wait_until 30 "the help viewer shows no page" help_painted
+# Printing: the printing module and Qt Print Support are loaded on the first print.
+# Wine has no printer, so the request shows nothing and Escape then closes the viewer:
+# the program takes it only once the request has returned. (A print dialog would take
+# the Escape itself and leave the viewer open.) Without a window manager, Wine holds
+# the program up to 2 s on hiding a window: the viewer goes, and the section menu's
+# click is handled, only after that.
+step "click into the help viewer, Ctrl+P"
 xdotool mousemove "$((HX + HWIDTH / 2))" "$((HY + HHEIGHT / 2))" click 1
 xdotool key ctrl+p
 wait_until 30 "Ctrl+P loaded no printing module" grep -q 'libnormodoc_print.dll' "$work/app.log"
-sleep 1
-import -window root "$shots/print.png"
-# Whatever the print request shows (Wine has no printer), Escape leaves it.
-for _ in 1 2 3; do xdotool key Escape; sleep 0.5; done
+step "Escape; visible:
+$(visible_windows)"
+xdotool key Escape
+wait_until 30 "Escape after the print request did not close the help viewer" no_help_window
 
 click_menu 164  # Ускоренный поиск документов
-wait_until 20 "the search panel did not open" settle_pixel browse 300 40 '192,192,192'
+wait_until 20 "the search panel did not open" search_panel browse
 # The first record is on display: text inside its number label.
-wait_until 20 "no record on display in browse mode" has_text browse 170x15+367+168
+wait_until 20 "no record on display in browse mode" has_record browse
 quit_by_menu
 wineserver -w
 
@@ -245,8 +299,8 @@ digests "$folder" >"$work/zip.before"
 start_program zip.log wine "$folder/normodoc.exe"
 shot zip_start
 click_menu 164
-wait_until 20 "no record on display from the ZIP's folder" settle_pixel zip_browse 300 40 '192,192,192'
-wait_until 20 "no record on display from the ZIP's folder" has_text zip_browse 170x15+367+168
+wait_until 20 "the search panel did not open from the ZIP's folder" search_panel zip_browse
+wait_until 20 "no record on display from the ZIP's folder" has_record zip_browse
 quit_by_menu
 digests "$folder" >"$work/zip.after"
 diff "$work/zip.before" "$work/zip.after" || fail "the program changed the ZIP's folder"
