@@ -9,8 +9,8 @@
 
 #include "platform/bank_file.h"
 #include "platform/system.h"
-#include "testing/gift_bank.h"
-#include "testing/topics.h"
+#include "quiz/gift_bank.h"
+#include "quiz/topics.h"
 
 namespace {
 

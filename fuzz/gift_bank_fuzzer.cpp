@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "testing/gift_bank.h"
-#include "testing/topics.h"
+#include "quiz/gift_bank.h"
+#include "quiz/topics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

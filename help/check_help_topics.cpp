@@ -13,7 +13,7 @@
 
 #include "helpviewer/help_file.h"
 #include "reference/catalogue.h"
-#include "testing/answer_key.h"
+#include "quiz/answer_key.h"
 #include "view/conversions.h"
 #include "window/main_window.h"
 

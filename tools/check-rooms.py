@@ -2,9 +2,9 @@
 """Fails, naming the file and the line, where a source file of a room includes a
 header of a room it must not (the same layers as cmake/Rooms.cmake, by folder).
 
-window/, testing/ and reference/ are one library, the core: MainForm is declared in
+window/, quiz/ and reference/ are one library, the core: MainForm is declared in
 window/ and the handlers of the test and of the reference parts are its members,
-defined in testing/*.cpp and reference/*.cpp. So their headers never include
+defined in quiz/*.cpp and reference/*.cpp. So their headers never include
 window/, and window/ never includes reference/."""
 import pathlib
 import re
@@ -14,18 +14,18 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # The folders whose headers each room's files may include, besides its own.
 MAY_INCLUDE = {
     "platform": set(),
-    "testing": {"platform"},
+    "quiz": {"platform"},
     "reference": {"platform"},
-    "window": {"platform", "testing"},
+    "window": {"platform", "quiz"},
     "look": set(),
     "storage": {"platform"},
     "helpviewer": {"platform", "look", "storage"},
     "view": {"platform", "window", "look"},
-    "app": {"platform", "window", "testing", "reference", "look", "storage", "helpviewer",
+    "app": {"platform", "window", "quiz", "reference", "look", "storage", "helpviewer",
             "view"},
 }
 # The handlers' bodies, members of MainForm, see the window.
-SOURCES_MAY_ALSO = {"testing": {"window"}, "reference": {"window"}}
+SOURCES_MAY_ALSO = {"quiz": {"window"}, "reference": {"window"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"')
 
 

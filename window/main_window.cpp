@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "testing/topics.h"
+#include "quiz/topics.h"
 
 namespace normodoc {
 namespace {

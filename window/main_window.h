@@ -1,6 +1,6 @@
 // MainForm: the one window of the program, its 59 controls, all module state and
 // every event handler. Handlers keep the names of the controls and events they serve
-// and nest synchronously; their bodies live in window/, testing/ and reference/.
+// and nest synchronously; their bodies live in window/, quiz/ and reference/.
 #pragma once
 
 #include <array>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "testing/generator.h"
-#include "testing/gift_bank.h"
+#include "quiz/generator.h"
+#include "quiz/gift_bank.h"
 #include "window/controls.h"
 #include "window/record_browser.h"
 
@@ -154,7 +154,7 @@ class MainForm : public ControlTree {
     void Option11_Click();
     void Option12_Click();
 
-    // Knowledge testing (testing/).
+    // Knowledge testing (quiz/).
     void ShowQuestion();
     void ClearTicks();
     void VarOtvet_MouseDown(int Button, int Shift, float X, float Y);

@@ -14,7 +14,7 @@
 #include "look/look.h"
 #include "reference/catalogue.h"
 #include "support/answer_key_table.h"
-#include "testing/question_bank.h"
+#include "quiz/question_bank.h"
 #include "view/conversions.h"
 
 namespace normodoc {

@@ -17,7 +17,7 @@
 
 #include "look/look.h"
 #include "support/view_harness.h"
-#include "testing/gift_bank.h"
+#include "quiz/gift_bank.h"
 
 namespace normodoc {
 namespace {

@@ -27,7 +27,7 @@
 #include "storage/bank_folder.h"
 #include "support/answer_key_table.h"
 #include "support/fakes.h"
-#include "testing/question_bank.h"
+#include "quiz/question_bank.h"
 #include "view/conversions.h"
 #include "view/main_view.h"
 

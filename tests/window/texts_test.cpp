@@ -4,7 +4,7 @@
 #include "reference/catalogue.h"
 #include "support/fakes.h"
 #include "support/windows1251.h"
-#include "testing/question_bank.h"
+#include "quiz/question_bank.h"
 #include "window/layout.h"
 
 namespace normodoc {

@@ -3,7 +3,7 @@
 # Russian Windows (console code page 866): the Russian names and messages read right
 # on the screen, the console's code page is the same afterwards, the checker expands
 # * itself (cmd.exe does not), and the exit status is 1 with errors, 0 without, 2
-# without a file. (Its output into a pipe: tests/testing/check_bank.sh.) Under Wine a
+# without a file. (Its output into a pipe: tests/quiz/check_bank.sh.) Under Wine a
 # program has a console on a terminal only: script(1) makes one, and console_screen
 # reads the screen back.
 # Usage: check_bank_console.sh CONSOLE_SCREEN CHECKER EMULATOR...

@@ -1,4 +1,4 @@
-#include "testing/gift_bank.h"
+#include "quiz/gift_bank.h"
 
 #include <algorithm>
 #include <cstdlib>

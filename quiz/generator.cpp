@@ -1,4 +1,4 @@
-#include "testing/generator.h"
+#include "quiz/generator.h"
 
 #include <cmath>
 #include <string>

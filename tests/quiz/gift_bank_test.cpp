@@ -1,13 +1,13 @@
 // The bank file reader: small bank texts, good and bad, with what an instructor who
 // wrote them expects the program to ask, or the line and the fault it must name.
-#include "testing/gift_bank.h"
+#include "quiz/gift_bank.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "testing/topics.h"
+#include "quiz/topics.h"
 
 namespace normodoc {
 namespace {

@@ -1,6 +1,6 @@
 // The answer key: for each question, the correct answer code and the help context
 // number of the topic of ALSN.hlp that explains it.
-#include "testing/answer_key.h"
+#include "quiz/answer_key.h"
 
 #include <array>
 

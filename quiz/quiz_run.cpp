@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "testing/answer_key.h"
-#include "testing/question_bank.h"
-#include "testing/topics.h"
+#include "quiz/answer_key.h"
+#include "quiz/question_bank.h"
+#include "quiz/topics.h"
 #include "window/main_window.h"
 
 namespace normodoc {

@@ -4,7 +4,7 @@
 
 #include "platform/bank_file.h"
 #include "support/fakes.h"
-#include "testing/answer_key.h"
+#include "quiz/answer_key.h"
 
 namespace normodoc {
 namespace {

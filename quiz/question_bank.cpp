@@ -1,7 +1,7 @@
 // The question bank of the topic "АЛСН и УКБМ": 39 questions of five answer lines.
 // Texts stand letter for letter as the program shows them, the system's spelling
 // included: two leading blanks before each question, " k. " before answer line k.
-#include "testing/question_bank.h"
+#include "quiz/question_bank.h"
 
 #include <array>
 

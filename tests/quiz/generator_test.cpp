@@ -1,5 +1,5 @@
 // The lagged generator, its seeding and the draw of distinct question numbers.
-#include "testing/generator.h"
+#include "quiz/generator.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "support/answer_key_table.h"
 #include "support/fakes.h"
-#include "testing/question_texts.h"
+#include "quiz/question_texts.h"
 
 namespace normodoc {
 namespace {
