@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/bank_file.h"
-#include "support/fakes.h"
 #include "quiz/answer_key.h"
+#include "support/fakes.h"
 
 namespace normodoc {
 namespace {

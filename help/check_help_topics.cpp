@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "helpviewer/help_file.h"
-#include "reference/catalogue.h"
 #include "quiz/answer_key.h"
+#include "reference/catalogue.h"
 #include "view/conversions.h"
 #include "window/main_window.h"
 

@@ -12,9 +12,9 @@
 
 #include "helpviewer/help_file.h"
 #include "look/look.h"
+#include "quiz/question_bank.h"
 #include "reference/catalogue.h"
 #include "support/answer_key_table.h"
-#include "quiz/question_bank.h"
 #include "view/conversions.h"
 
 namespace normodoc {

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
+#include "quiz/question_texts.h"
 #include "support/answer_key_table.h"
 #include "support/fakes.h"
-#include "quiz/question_texts.h"
 
 namespace normodoc {
 namespace {

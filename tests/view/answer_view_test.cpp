@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "look/look.h"
-#include "support/view_harness.h"
 #include "quiz/gift_bank.h"
+#include "support/view_harness.h"
 
 namespace normodoc {
 namespace {

@@ -24,10 +24,10 @@
 
 #include "helpviewer/help_file.h"
 #include "helpviewer/help_viewer.h"
+#include "quiz/question_bank.h"
 #include "storage/bank_folder.h"
 #include "support/answer_key_table.h"
 #include "support/fakes.h"
-#include "quiz/question_bank.h"
 #include "view/conversions.h"
 #include "view/main_view.h"
 

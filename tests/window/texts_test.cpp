@@ -1,10 +1,10 @@
 // Every text the program shows lies in the Windows-1251 repertoire.
 #include <gtest/gtest.h>
 
+#include "quiz/question_bank.h"
 #include "reference/catalogue.h"
 #include "support/fakes.h"
 #include "support/windows1251.h"
-#include "quiz/question_bank.h"
 #include "window/layout.h"
 
 namespace normodoc {
