@@ -1,18 +1,20 @@
-// normodoc-check-bank FILE...: reads question bank files as the program does and
-// prints every error and warning as "file:line: message", then one line per topic
-// with the number of questions it would ask from. Exits with 1 on any error, with 2
-// on wrong use. Reads only; writes nothing but its output.
-#include <map>
+// normodoc-check-bank FILE...: reads question bank files as the program reads its
+// folder of banks, by the same code and in the same order, and prints every error
+// and warning as "file:line: message", then one line per topic with the number of
+// questions it would ask from. Exits with 1 on any error, with 2 on wrong use. Reads
+// only; writes nothing but its output.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/bank_file.h"
 #include "platform/system.h"
-#include "quiz/gift_bank.h"
+#include "quiz/bank_set.h"
 #include "quiz/topics.h"
 
 namespace {
+
+using namespace normodoc;
 
 constexpr std::string_view kUsage =
     "Использование: normodoc-check-bank ФАЙЛ...\n"
@@ -28,13 +30,37 @@ std::string questions(std::size_t n) {
 }
 
 void print(const std::string& line) {
-    normodoc::writeConsole(normodoc::ConsoleStream::Output, line + "\n");
+    writeConsole(ConsoleStream::Output, line + "\n");
+}
+
+// Errors and warnings together, in line order; whether there was an error.
+bool report(const BankFileVerdict& file) {
+    if (file.kind != BankNameKind::Bank) {
+        print(file.name + ": программа не читает этот файл: " + notReadReason(file));
+        return true;
+    }
+    const BankReading& r = file.reading;
+    std::size_t e = 0, w = 0;
+    while (e < r.errors.size() || w < r.warnings.size()) {
+        const bool error = w >= r.warnings.size() ||
+                           (e < r.errors.size() && r.errors[e].line <= r.warnings[w].line);
+        const BankMessage& m = error ? r.errors[e++] : r.warnings[w++];
+        // A file that could not be read says so in a sentence that names it.
+        print(m.line == 0 ? file.name + ": " + m.text
+                          : file.name + ":" + std::to_string(m.line) + ": " +
+                                (error ? "" : "предупреждение: ") + m.text);
+    }
+    if (r.errors.empty()) return false;
+    if (!(r.errors.size() == 1 && r.errors.front().line == 0)) {
+        print(file.name + ": файл с ошибками (" + std::to_string(r.errors.size()) +
+              ") программа пропустит целиком");
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    using namespace normodoc;
     const std::vector<std::string> args = consoleArguments(argc, argv);
     if (args.empty()) {
         writeConsole(ConsoleStream::Error, std::string(kUsage));
@@ -44,50 +70,27 @@ int main(int argc, char* argv[]) {
         writeConsole(ConsoleStream::Output, std::string(kUsage));
         return 0;
     }
-    bool failed = false;
-    std::map<std::string, std::size_t> counts;
-    std::vector<std::string> order;  // topics in the order first named
-    TakenTitles taken;
+    std::vector<BankFileText> files;
     for (const std::string& path : args) {
-        std::string bytes;
-        if (const std::string error = readBankFile(path, path, kMaxBankFileSize, bytes);
-            !error.empty()) {
-            print(path + ": " + error);
-            failed = true;
-            continue;
-        }
-        BankReading r = readGiftBank(bytes, kTopics, kBuiltInTopic);
-        // The files given together are one bank, as the program's folder is.
-        if (r.errors.empty()) r.errors = checkTitlesAgainst(r, path, taken);
-        // Errors and warnings together, in line order.
-        std::size_t e = 0, w = 0;
-        while (e < r.errors.size() || w < r.warnings.size()) {
-            const bool error = w >= r.warnings.size() ||
-                               (e < r.errors.size() && r.errors[e].line <= r.warnings[w].line);
-            const BankMessage& m = error ? r.errors[e++] : r.warnings[w++];
-            print(path + ":" + std::to_string(m.line) + ": " + (error ? "" : "предупреждение: ") +
-                  m.text);
-        }
-        if (!r.errors.empty()) {
-            print(path + ": файл с ошибками (" + std::to_string(r.errors.size()) +
-                  ") программа пропустит целиком");
-            failed = true;
-            continue;
-        }
-        for (const TopicBank& bank : r.topics) {
-            if (!counts.contains(bank.topic)) order.push_back(bank.topic);
-            counts[bank.topic] += bank.questions.size();
+        BankFileText& file = files.emplace_back();
+        file.name = path;
+        file.kind = bankNameKind(bankFileName(path), fileNamesIgnoreCase());
+        if (file.kind == BankNameKind::Bank) {
+            file.error = readBankFile(path, path, kMaxBankFileSize, file.bytes);
         }
     }
-    for (const std::string& topic : order) {
-        const std::size_t n = counts[topic];
+    const BankSet set = readBankSet(std::move(files), kBankTopics, kBuiltInTopic);
+    bool failed = false;
+    for (const BankFileVerdict& file : set.files) failed |= report(file);
+    for (const TopicBank& topic : set.topics) {
+        const std::size_t n = topic.questions.size();
         std::string note;
         if (n < 4) {
             note = ": мало для прогона (нужно 5 в режиме обучения, 4 в режиме тестирования)";
         } else if (n < 5) {
             note = ": хватит только для режима тестирования (в режиме обучения нужно 5)";
         }
-        print("«" + topic + "»: " + questions(n) + note);
+        print("«" + topic.topic + "»: " + questions(n) + note);
     }
     return failed ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/bank_file.h"
 
+#include <algorithm>
+
 #include "platform/system.h"
 
 namespace normodoc {
@@ -57,6 +59,30 @@ std::string readBankFile(const std::string& path, const std::string& shown, std:
     }
     bytes.resize(got);
     return {};
+}
+
+BankNameKind bankNameKind(std::string_view fileName, bool namesIgnoreCase) {
+    if (fileName.starts_with('.')) return BankNameKind::Hidden;
+    constexpr std::string_view kExtension = ".gift";
+    if (fileName.size() <= kExtension.size()) return BankNameKind::NotGift;
+    const std::string_view tail = fileName.substr(fileName.size() - kExtension.size());
+    const bool same = std::equal(tail.begin(), tail.end(), kExtension.begin(), [&](char a, char b) {
+        if (namesIgnoreCase && a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        return a == b;
+    });
+    return same ? BankNameKind::Bank : BankNameKind::NotGift;
+}
+
+std::string_view bankFileName(std::string_view shown) {
+    const std::size_t slash = shown.find_last_of("/\\");
+    return slash == std::string_view::npos ? shown : shown.substr(slash + 1);
+}
+
+void sortBankFiles(std::vector<BankFileText>& files) {
+    std::stable_sort(files.begin(), files.end(), [](const BankFileText& a, const BankFileText& b) {
+        const std::string_view x = bankFileName(a.name), y = bankFileName(b.name);
+        return x != y ? x < y : a.name < b.name;
+    });
 }
 
 }  // namespace normodoc

@@ -149,18 +149,30 @@ class Database {
                             const std::vector<std::string>& fields) = 0;
 };
 
-// One question bank file of the data directory: its bytes, or why it was not read.
+// Which entries of the bank folder are banks, by name alone.
+enum class BankNameKind {
+    Bank,     // *.gift (on Windows any letter case of it)
+    Hidden,   // begins with a dot, as the files a Mac leaves on a stick: never a bank
+    NotGift,  // any other name, such as Notepad's "kp.gift.txt"
+};
+
+// One entry of the bank folder: a bank file's bytes or why it was not read; or, for
+// an entry whose name is no bank's, only its name and kind.
 struct BankFileText {
     std::string name;  // as shown to the user
     std::string bytes;
     std::string error;  // empty when read
+    BankNameKind kind = BankNameKind::Bank;
 };
 
-// The question bank files, read anew on every call, in the order of their names.
+// The question bank files, read anew on every call. Entries of other names are
+// listed, unread, so that the user can be told why they do not count.
 class BankFiles {
   public:
     virtual ~BankFiles() = default;
     virtual std::vector<BankFileText> readAll() = 0;
+    // Where bank files go, as shown to the user; empty when unknown.
+    virtual std::string folder() const { return {}; }
 };
 
 // Everything the window needs from the platform; the references must outlive it.

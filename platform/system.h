@@ -78,6 +78,10 @@ void unloadLibrary(void* library);
 // The broken-down local time of `t`.
 std::tm localTime(std::time_t t);
 
+// Whether two file names that differ only in letter case name one file: not on
+// POSIX; on Windows they do.
+bool fileNamesIgnoreCase();
+
 // A console program's arguments after its name, in UTF-8. On Windows they are read
 // from the wide command line, since `argv` there is in the ANSI code page, and, as no
 // Windows shell expands wildcards, an argument with * or ? in its last part stands for

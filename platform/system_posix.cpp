@@ -97,6 +97,10 @@ std::tm localTime(std::time_t t) {
     return local;
 }
 
+bool fileNamesIgnoreCase() {
+    return false;
+}
+
 std::vector<std::string> consoleArguments(int argc, char* argv[]) {
     return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }

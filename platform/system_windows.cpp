@@ -228,6 +228,10 @@ std::tm localTime(std::time_t t) {
     return local;
 }
 
+bool fileNamesIgnoreCase() {
+    return true;
+}
+
 std::vector<std::string> consoleArguments(int, char*[]) {
     int n = 0;
     wchar_t** wideArgs = CommandLineToArgvW(GetCommandLineW(), &n);

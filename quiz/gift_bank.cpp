@@ -1,9 +1,12 @@
 #include "quiz/gift_bank.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <map>
+#include <cmath>
 #include <optional>
+
+#include "quiz/gift_text.h"
+#include "quiz/html_text.h"
+#include "quiz/topic_match.h"
 
 namespace normodoc {
 namespace {
@@ -19,11 +22,14 @@ struct Token {
     int line;
 };
 
+using Tokens = std::vector<Token>;
+using Lines = std::vector<std::pair<std::string_view, int>>;
+
 bool isSpace(const Token& t) {
     return !t.literal && (t.c == ' ' || t.c == '\t' || t.c == '\n');
 }
 
-bool isMark(const std::vector<Token>& t, std::size_t i, char c) {
+bool isMark(const Tokens& t, std::size_t i, char c) {
     return i < t.size() && !t[i].literal && t[i].c == c;
 }
 
@@ -35,7 +41,7 @@ std::string_view trim(std::string_view s) {
 
 // Text of tokens [from, to): line ends of the file become blanks, escaped line breaks
 // stay; blanks at both ends dropped.
-std::string textOf(const std::vector<Token>& t, std::size_t from, std::size_t to) {
+std::string textOf(const Tokens& t, std::size_t from, std::size_t to) {
     while (from < to && isSpace(t[from])) ++from;
     while (to > from && isSpace(t[to - 1])) --to;
     std::string out;
@@ -57,34 +63,32 @@ std::size_t codePoints(std::string_view s) {
         std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// The length of the UTF-8 sequence starting at s[i], or 0 where it is not valid.
-std::size_t sequenceLength(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    unsigned min;
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        min = 0x10000;
-    } else {
-        return 0;
+// The topic a $CATEGORY value names: the last part of a category path, as Moodle
+// writes it ("$course$/top/По умолчанию для Депо/Колесные пары"), where "//" is a "/"
+// of a name.
+std::string lastPathPart(std::string_view value) {
+    std::string part;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '/') {
+            part += value[i];
+        } else if (i + 1 < value.size() && value[i + 1] == '/') {
+            part += '/';
+            ++i;
+        } else {
+            part.clear();
+        }
     }
-    if (i + n > s.size()) return 0;
-    unsigned cp = b & (0xFF >> (n + 1));
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
+    return std::string(trim(part));
 }
+
+// An answer line as written, before it is judged.
+struct Answer {
+    char mark;
+    double weight = 0;
+    bool weighted = false;
+    std::string text, feedback;
+    int line;
+};
 
 class Reader {
   public:
@@ -95,12 +99,22 @@ class Reader {
 
   private:
     void error(int line, std::string text) { out_.errors.push_back({line, std::move(text)}); }
+    void warning(int line, std::string text) { out_.warnings.push_back({line, std::move(text)}); }
+    bool encodingIsUtf8(std::string_view bytes);
+    void tellTopics(std::string_view text, bool lineByLine1251);
+    void readLines(std::string_view bytes);
     void category(std::string_view value, int line);
-    void question(const std::vector<std::pair<std::string_view, int>>& lines);
-    bool tokenize(const std::vector<std::pair<std::string_view, int>>& lines,
-                  std::vector<Token>& t);
-    bool answers(const std::vector<Token>& t, std::size_t from, std::size_t to, int braceLine,
-                 BankQuestion& q);
+    std::string unknownTopic(const NamedTopic& named) const;
+    void question(const Lines& lines);
+    bool tokenize(const Lines& lines, Tokens& t);
+    bool titleAndText(const Tokens& t, std::size_t& i, BankQuestion& q, TextFormat& format);
+    bool kindOfAnswers(const Tokens& t, std::size_t from, std::size_t to, int braceLine);
+    bool answers(const Tokens& t, std::size_t from, std::size_t to, int braceLine,
+                 TextFormat format, BankQuestion& q);
+    bool answer(const Tokens& t, std::size_t& i, std::size_t to, TextFormat format, Answer& a);
+    bool judge(std::vector<Answer>& list, int braceLine, BankQuestion& q);
+    bool shown(std::string& text, TextFormat format, int line, std::string_view what);
+    void take(BankQuestion q);
 
     std::span<const std::string_view> topics_;
     std::string_view builtIn_;
@@ -113,20 +127,38 @@ class Reader {
 };
 
 BankReading Reader::read(std::string_view bytes) {
+    if (!encodingIsUtf8(bytes)) return std::move(out_);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    readLines(bytes);
+    std::stable_sort(out_.errors.begin(), out_.errors.end(),
+                     [](const BankMessage& a, const BankMessage& b) { return a.line < b.line; });
+    std::stable_sort(out_.warnings.begin(), out_.warnings.end(),
+                     [](const BankMessage& a, const BankMessage& b) { return a.line < b.line; });
+    return std::move(out_);
+}
+
+// The encoding first: a file that is not UTF-8 is not read further, but its topics
+// are told where they can be, so that the user hears of it when choosing them.
+bool Reader::encodingIsUtf8(std::string_view bytes) {
     if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
                               (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-        error(1, "файл в кодировке UTF-16; банк вопросов должен быть в кодировке UTF-8");
-        return std::move(out_);
+        error(1,
+              "файл в кодировке UTF-16 (в Блокноте «Юникод»); банк вопросов должен быть в "
+              "кодировке UTF-8");
+        tellTopics(utf8FromUtf16(bytes.substr(2), bytes[0] == '\xFE'), false);
+        return false;
     }
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    // The encoding first: a file that is not UTF-8 is not read further.
     int line = 1;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = sequenceLength(bytes, i);
+    for (std::size_t i = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0; i < bytes.size();) {
+        const std::size_t n = utf8SequenceLength(bytes, i);
         if (n == 0) {
-            error(line,
-                  "недопустимая последовательность байтов: файл должен быть в кодировке UTF-8");
-            return std::move(out_);
+            error(line, looksLikeWindows1251(bytes)
+                            ? "файл не в кодировке UTF-8, а, похоже, в Windows-1251 (в Блокноте "
+                              "«ANSI»); сохраните его в кодировке UTF-8"
+                            : "недопустимая последовательность байтов: файл должен быть в "
+                              "кодировке UTF-8");
+            tellTopics(bytes, true);
+            return false;
         }
         const char c = bytes[i];
         if (c == '\n') {
@@ -135,19 +167,50 @@ BankReading Reader::read(std::string_view bytes) {
                    !(c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
             error(line, "управляющий символ с кодом " + std::to_string(static_cast<int>(c)) +
                             " в тексте");
-            return std::move(out_);
+            tellTopics(bytes, false);
+            return false;
         }
         i += n;
     }
+    return true;
+}
 
+// The $CATEGORY lines of a file that is not read, with no errors of their own; a line
+// that is not UTF-8 is taken as Windows-1251 when `lineByLine1251`.
+void Reader::tellTopics(std::string_view text, bool lineByLine1251) {
+    const std::vector<BankMessage> errors = out_.errors;
+    int line = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view bare = trim(text.substr(start, end - start));
+        ++line;
+        start = end + 1;
+        if (bare.ends_with('\r')) bare.remove_suffix(1);
+        if (!bare.starts_with(kCategory)) continue;
+        std::string value(trim(bare.substr(kCategory.size())));
+        bool utf8 = true;
+        for (std::size_t i = 0; i < value.size() && utf8;) {
+            const std::size_t n = utf8SequenceLength(value, i);
+            utf8 = n > 0;
+            i += n;
+        }
+        if (!utf8 && !lineByLine1251) continue;
+        category(utf8 ? value : utf8FromWindows1251(value), line);
+    }
+    out_.errors = errors;
+    out_.topics.clear();
+}
+
+void Reader::readLines(std::string_view bytes) {
     // Questions are separated by blank lines; comment lines are left out wherever
     // they stand; a $CATEGORY line stands on its own.
-    std::vector<std::pair<std::string_view, int>> block;
+    Lines block;
     auto flush = [&] {
         if (!block.empty()) question(block);
         block.clear();
     };
-    line = 0;
+    int line = 0;
     std::size_t start = 0;
     while (start <= bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -168,44 +231,57 @@ BankReading Reader::read(std::string_view bytes) {
         }
     }
     flush();
-    std::stable_sort(out_.errors.begin(), out_.errors.end(),
-                     [](const BankMessage& a, const BankMessage& b) { return a.line < b.line; });
-    return std::move(out_);
+}
+
+std::string Reader::unknownTopic(const NamedTopic& named) const {
+    if (!named.near.empty()) {
+        return "неизвестный раздел «" + named.name + "»: похоже на раздел «" + named.near +
+               "», но в файле " + named.difference;
+    }
+    std::string known;
+    for (std::string_view t : topics_) {
+        known += known.empty() ? "«" : ", «";
+        known += t;
+        known += "»";
+    }
+    return "неизвестный раздел «" + named.name +
+           "»; раздел пишется точно как в списке разделов: " + known;
 }
 
 void Reader::category(std::string_view value, int line) {
-    out_.namedTopics.emplace_back(value);
+    NamedTopic named{lastPathPart(value), line};
     current_.reset();
     categoryFailed_ = true;
-    if (value == builtIn_) {
-        error(line, "раздел «" + std::string(value) +
+    named.known = std::find(topics_.begin(), topics_.end(), named.name) != topics_.end() &&
+                  named.name != builtIn_;
+    if (!named.known) {
+        std::vector<std::string_view> all(topics_.begin(), topics_.end());
+        all.push_back(builtIn_);
+        const NearTopic near = nearTopic(named.name, all);
+        named.near = near.topic;
+        named.difference = near.difference;
+    }
+    out_.named.push_back(named);
+    if (named.name == builtIn_ || named.near == builtIn_) {
+        error(line, "раздел «" + std::string(builtIn_) +
                         "» встроен в программу; файл не может его заменить или дополнить");
         return;
     }
-    if (std::find(topics_.begin(), topics_.end(), value) == topics_.end()) {
-        std::string known;
-        for (std::string_view t : topics_) {
-            if (t == builtIn_) continue;
-            known += known.empty() ? "«" : ", «";
-            known += t;
-            known += "»";
-        }
-        error(line, "неизвестный раздел «" + std::string(value) +
-                        "»; раздел пишется точно как в списке разделов: " + known);
+    if (!named.known) {
+        error(line, unknownTopic(named));
         return;
     }
     categoryFailed_ = false;
     for (std::size_t i = 0; i < out_.topics.size(); ++i) {
-        if (out_.topics[i].topic == value) current_ = i;
+        if (out_.topics[i].topic == named.name) current_ = i;
     }
     if (!current_) {
-        out_.topics.push_back({std::string(value), {}});
+        out_.topics.push_back({named.name, {}});
         current_ = out_.topics.size() - 1;
     }
 }
 
-bool Reader::tokenize(const std::vector<std::pair<std::string_view, int>>& lines,
-                      std::vector<Token>& t) {
+bool Reader::tokenize(const Lines& lines, Tokens& t) {
     bool ok = true;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const auto [text, line] = lines[k];
@@ -224,9 +300,7 @@ bool Reader::tokenize(const std::vector<std::pair<std::string_view, int>>& lines
                 t.push_back({next, true, line});
             } else {
                 std::string shown = "\\";
-                if (next != '\0') {
-                    shown += text.substr(i + 1, sequenceLength(text, i + 1));
-                }
+                if (next != '\0') shown += text.substr(i + 1, utf8SequenceLength(text, i + 1));
                 error(line, "неизвестная экранирующая последовательность «" + shown +
                                 "»; обратная косая черта ставится только перед ~ = # { } : \\ и n");
                 ok = false;
@@ -237,61 +311,66 @@ bool Reader::tokenize(const std::vector<std::pair<std::string_view, int>>& lines
     return ok;
 }
 
-void Reader::question(const std::vector<std::pair<std::string_view, int>>& lines) {
-    const int first = lines.front().second;
-    std::vector<Token> t;
-    if (!tokenize(lines, t)) return;
-    BankQuestion q;
-    q.line = first;
-    std::size_t i = 0;
-    auto skipSpace = [&] {
-        while (i < t.size() && isSpace(t[i])) ++i;
-    };
-    skipSpace();
+// A text in its format as the program shows it: an [html] text as the text a browser
+// shows; [markdown] is refused.
+bool Reader::shown(std::string& text, TextFormat format, int line, std::string_view what) {
+    if (format == TextFormat::Markdown) {
+        error(line, "формат текста [markdown] (" + std::string(what) +
+                        ") не поддерживается: текст пишется простым или как [html]");
+        return false;
+    }
+    if (format == TextFormat::Html) text = htmlToPlainText(text);
+    return true;
+}
+
+// The title and the question's text up to "{", leaving `i` on the brace.
+bool Reader::titleAndText(const Tokens& t, std::size_t& i, BankQuestion& q, TextFormat& format) {
+    while (i < t.size() && isSpace(t[i])) ++i;
     if (isMark(t, i, ':') && isMark(t, i + 1, ':')) {
         const std::size_t from = i + 2;
         std::size_t j = from;
         while (j < t.size() && !(isMark(t, j, ':') && isMark(t, j + 1, ':'))) ++j;
         if (j >= t.size()) {
             error(t[i].line, "название вопроса не закрыто «::»");
-            return;
+            return false;
         }
         q.title = textOf(t, from, j);
         i = j + 2;
-        skipSpace();
-    }
-    if (isMark(t, i, '[')) {
-        std::size_t j = i + 1;
-        while (j < t.size() && !isMark(t, j, ']') && !isSpace(t[j])) ++j;
-        const std::string format = textOf(t, i + 1, std::min(j, t.size()));
-        if (j < t.size() && isMark(t, j, ']') && (format == "plain" || format == "moodle")) {
-            i = j + 1;
-        } else if (j < t.size() && isMark(t, j, ']') &&
-                   (format == "html" || format == "markdown")) {
-            error(t[i].line, "формат текста [" + format +
-                                 "] не поддерживается: вопросы пишутся простым текстом");
-            return;
-        }
     }
     const std::size_t textFrom = i;
     while (i < t.size() && !isMark(t, i, '{')) {
         if (isMark(t, i, '}')) {
             error(t[i].line, "«}» без открывающей «{»");
-            return;
+            return false;
         }
         ++i;
     }
     if (i >= t.size()) {
-        error(first,
+        error(q.line,
               "нет списка ответов в фигурных скобках { }: такой вопрос программа задать не может");
-        return;
+        return false;
     }
     q.text = textOf(t, textFrom, i);
+    format = takeFormat(q.text, TextFormat::Moodle);
     const int braceLine = t[i].line;
+    if (!shown(q.text, format, t[textFrom < i ? textFrom : i].line, "текст вопроса")) return false;
+    q.text = std::string(trim(q.text));
     if (q.text.empty()) {
         error(braceLine, "нет текста вопроса перед «{»");
-        return;
+        return false;
     }
+    return true;
+}
+
+void Reader::question(const Lines& lines) {
+    Tokens t;
+    if (!tokenize(lines, t)) return;
+    BankQuestion q;
+    q.line = lines.front().second;
+    std::size_t i = 0;
+    TextFormat format;
+    if (!titleAndText(t, i, q, format)) return;
+    const int braceLine = t[i].line;
     const std::size_t bodyFrom = ++i;
     while (i < t.size() && !isMark(t, i, '}')) {
         if (isMark(t, i, '{')) {
@@ -306,19 +385,22 @@ void Reader::question(const std::vector<std::pair<std::string_view, int>>& lines
         return;
     }
     const std::size_t bodyTo = i++;
-    skipSpace();
+    while (i < t.size() && isSpace(t[i])) ++i;
     if (i < t.size()) {
         error(t[i].line,
               "текст после «}»: вопросы с пропущенным словом не поддерживаются, текст вопроса "
               "весь пишется перед «{»");
         return;
     }
-    if (!answers(t, bodyFrom, bodyTo, braceLine, q)) return;
+    if (!answers(t, bodyFrom, bodyTo, braceLine, format, q)) return;
+    take(std::move(q));
+}
 
+void Reader::take(BankQuestion q) {
     if (categoryFailed_) return;
     if (!current_) {
         if (!toldNoCategory_) {
-            error(first,
+            error(q.line,
                   "вопрос стоит до первой строки «$CATEGORY: раздел»: неизвестно, к какому "
                   "разделу он относится");
         }
@@ -329,104 +411,92 @@ void Reader::question(const std::vector<std::pair<std::string_view, int>>& lines
     if (!q.title.empty()) {
         auto& seen = titles_[bank.topic];
         if (const auto it = seen.find(q.title); it != seen.end()) {
-            error(first, "название «" + q.title + "» уже есть у вопроса в строке " +
-                             std::to_string(it->second) + " того же раздела");
+            error(q.line, "название «" + q.title + "» уже есть у вопроса в строке " +
+                              std::to_string(it->second) + " того же раздела");
             return;
         }
-        seen.emplace(q.title, first);
+        seen.emplace(q.title, q.line);
     }
     for (std::size_t k = 0; k < q.lines.size(); ++k) {
         const std::size_t shown = codePoints(q.lines[k]) + 4;  // " k. "
         if (shown > kAnswerLineShown) {
-            out_.warnings.push_back(
-                {first, "строка ответа " + std::to_string(k + 1) +
-                            " длиннее строки списка (знаков: " + std::to_string(shown) +
-                            ", в строку помещается около " + std::to_string(kAnswerLineShown) +
-                            "): список перенесёт её, и ответы придётся прокручивать"});
+            warning(q.line, "строка ответа " + std::to_string(k + 1) +
+                                " длиннее строки списка (знаков: " + std::to_string(shown) +
+                                ", в строку помещается около " + std::to_string(kAnswerLineShown) +
+                                "): список перенесёт её, и ответы придётся прокручивать");
         }
     }
     bank.questions.push_back(std::move(q));
 }
 
-bool Reader::answers(const std::vector<Token>& t, std::size_t from, std::size_t to, int braceLine,
-                     BankQuestion& q) {
+// Moodle's kinds of question by their answers, as Moodle tells them apart: all but
+// multiple choice (a "~" among the answers) are refused by name.
+bool Reader::kindOfAnswers(const Tokens& t, std::size_t from, std::size_t to, int braceLine) {
     std::size_t i = from;
     while (i < to && isSpace(t[i])) ++i;
-    auto isFeedback = [&](std::size_t j) {
-        return isMark(t, j, '#') && isMark(t, j + 1, '#') && isMark(t, j + 2, '#') &&
-               isMark(t, j + 3, '#') && j + 3 < to;
-    };
     if (i >= to) {
-        error(braceLine, "пустой список ответов «{}»: вопрос-эссе не поддерживается");
+        error(braceLine, "нет ни одного варианта ответа: вопрос-эссе не поддерживается");
         return false;
     }
-    if (isMark(t, i, '#') && !isFeedback(i)) {
+    if (isMark(t, i, '#')) {
         error(t[i].line, "числовой вопрос «{#...}» не поддерживается");
         return false;
     }
-    // Text before the first answer mark.
-    std::size_t j = i;
-    while (j < to && !isMark(t, j, '=') && !isMark(t, j, '~') && !isFeedback(j)) ++j;
-    if (j > i) {
-        const std::string lead = textOf(t, i, j);
-        if (lead == "T" || lead == "F" || lead == "TRUE" || lead == "FALSE") {
-            error(t[i].line, "вопрос «верно или неверно» не поддерживается");
-        } else {
-            error(t[i].line,
-                  "текст «" + lead + "» перед первым ответом: ответ начинается с «=» или «~»");
-        }
+    bool tilde = false, equals = false, arrow = false;
+    for (std::size_t j = i; j < to; ++j) {
+        tilde |= isMark(t, j, '~');
+        equals |= isMark(t, j, '=');
+        arrow |= isMark(t, j, '-') && isMark(t, j + 1, '>');
+    }
+    if (tilde) return true;
+    if (equals && arrow) {
+        error(t[i].line, "вопрос на соответствие («->») не поддерживается");
         return false;
     }
-    struct Answer {
-        char mark;
-        double weight;
-        bool weighted;
-        std::string text;
-        int line;
-    };
+    std::size_t hash = i;
+    while (hash < to && !isMark(t, hash, '#')) ++hash;
+    const std::string lead = textOf(t, i, hash);
+    if (lead == "T" || lead == "F" || lead == "TRUE" || lead == "FALSE") {
+        error(t[i].line, "вопрос «верно или неверно» не поддерживается");
+    } else {
+        error(braceLine,
+              "нет ни одной строки «~»: вопрос с кратким ответом не поддерживается; неверные "
+              "варианты пишутся после «~»");
+    }
+    return false;
+}
+
+bool Reader::answers(const Tokens& t, std::size_t from, std::size_t to, int braceLine,
+                     TextFormat format, BankQuestion& q) {
+    // The question's feedback follows the last "####", as Moodle takes it.
+    std::size_t feedbackAt = to;
+    for (std::size_t j = from; j + 3 < to; ++j) {
+        if (isMark(t, j, '#') && isMark(t, j + 1, '#') && isMark(t, j + 2, '#') &&
+            isMark(t, j + 3, '#')) {
+            feedbackAt = j;
+        }
+    }
+    if (feedbackAt < to) {
+        q.feedback = textOf(t, feedbackAt + 4, to);
+        const int line = t[feedbackAt].line;
+        if (!shown(q.feedback, takeFormat(q.feedback, format), line, "пояснение")) return false;
+        q.feedback = std::string(trim(q.feedback));
+    }
+    if (!kindOfAnswers(t, from, feedbackAt, braceLine)) return false;
+    std::size_t i = from;
+    while (i < feedbackAt && isSpace(t[i])) ++i;
+    if (!isMark(t, i, '=') && !isMark(t, i, '~')) {
+        std::size_t j = i;
+        while (j < feedbackAt && !isMark(t, j, '=') && !isMark(t, j, '~')) ++j;
+        error(t[i].line, "текст «" + textOf(t, i, j) +
+                             "» перед первым ответом: ответ начинается с «=» или «~»");
+        return false;
+    }
     std::vector<Answer> list;
-    while (i < to && !isFeedback(i)) {
-        Answer a{t[i].c, 0, false, {}, t[i].line};
+    while (i < feedbackAt) {
+        Answer a{t[i].c, 0, false, {}, {}, t[i].line};
         ++i;
-        if (isMark(t, i, '%')) {
-            std::size_t k = i + 1;
-            while (k < to && !isMark(t, k, '%') && !isSpace(t[k])) ++k;
-            const std::string number = textOf(t, i + 1, k);
-            char* end = nullptr;
-            const double w = std::strtod(number.c_str(), &end);
-            if (!isMark(t, k, '%') || number.empty() || end != number.c_str() + number.size() ||
-                w < -100 || w > 100) {
-                error(a.line, "неверный вес «%" + number +
-                                  "...»: вес пишется как «~%50%», число от -100 до 100");
-                return false;
-            }
-            if (a.mark == '=') {
-                error(a.line, "вес у строки «=»: веса пишутся после «~», например «~%50%»");
-                return false;
-            }
-            a.weight = w;
-            a.weighted = true;
-            i = k + 1;
-        }
-        const std::size_t textFrom = i;
-        while (i < to && !isMark(t, i, '=') && !isMark(t, i, '~') && !isFeedback(i)) {
-            if (isMark(t, i, '#')) {
-                error(t[i].line,
-                      "отзыв к отдельному ответу («#») не поддерживается; пояснение к вопросу "
-                      "пишется после «####», знак в тексте — «\\#»");
-                return false;
-            }
-            if (isMark(t, i, '-') && isMark(t, i + 1, '>')) {
-                error(t[i].line, "вопрос на соответствие («->») не поддерживается");
-                return false;
-            }
-            ++i;
-        }
-        a.text = textOf(t, textFrom, i);
-        if (a.text.empty()) {
-            error(a.line, "пустой вариант ответа");
-            return false;
-        }
+        if (!answer(t, i, feedbackAt, format, a)) return false;
         list.push_back(std::move(a));
         if (static_cast<int>(list.size()) > kMaxLines) {
             error(list.back().line,
@@ -434,25 +504,65 @@ bool Reader::answers(const std::vector<Token>& t, std::size_t from, std::size_t 
             return false;
         }
     }
-    if (i < to) {
-        // Everything up to the closing brace is the explanation, marks included.
-        const std::size_t feedbackFrom = i + 4;
-        q.feedback = textOf(t, feedbackFrom, to);
+    return judge(list, braceLine, q);
+}
+
+// One answer line from just after its mark to the next mark, leaving `i` there.
+bool Reader::answer(const Tokens& t, std::size_t& i, std::size_t to, TextFormat format, Answer& a) {
+    // Moodle trims each answer before it looks for a weight: "~ %50% Ось" is weighted.
+    std::size_t k = i;
+    while (k < to && isSpace(t[k])) ++k;
+    if (isMark(t, k, '%')) {
+        std::size_t end = k + 1;
+        while (end < to && !isMark(t, end, '%') && !isSpace(t[end])) ++end;
+        const std::string number = textOf(t, k + 1, end);
+        const std::optional<double> w = parseWeight(number);
+        if (!isMark(t, end, '%') || !w || *w < -100 || *w > 100) {
+            error(a.line, "неверный вес «%" + number +
+                              "...»: вес пишется как «~%50%» или «~%33.33333%», число от -100 "
+                              "до 100 с точкой");
+            return false;
+        }
+        if (a.mark == '=') {
+            error(a.line, "вес у строки «=»: веса пишутся после «~», например «~%50%»");
+            return false;
+        }
+        a.weight = *w;
+        a.weighted = true;
+        i = end + 1;
     }
-    if (list.empty()) {
-        error(braceLine, "нет ни одного варианта ответа");
+    const std::size_t textFrom = i;
+    std::optional<std::size_t> hash;
+    while (i < to && !isMark(t, i, '=') && !isMark(t, i, '~')) {
+        if (!hash && isMark(t, i, '#')) hash = i;
+        ++i;
+    }
+    a.text = textOf(t, textFrom, hash.value_or(i));
+    if (!shown(a.text, takeFormat(a.text, format), a.line, "вариант ответа")) return false;
+    a.text = std::string(trim(a.text));
+    if (a.text.empty()) {
+        error(a.line, "пустой вариант ответа");
+        return false;
+    }
+    if (hash) {
+        a.feedback = textOf(t, *hash + 1, i);
+        if (!shown(a.feedback, takeFormat(a.feedback, format), t[*hash].line, "отзыв к ответу")) {
+            return false;
+        }
+        a.feedback = std::string(trim(a.feedback));
+    }
+    return true;
+}
+
+bool Reader::judge(std::vector<Answer>& list, int braceLine, BankQuestion& q) {
+    if (list.size() < 2) {
+        error(braceLine, "один вариант ответа: в вопросе с выбором их нужно от двух до пяти");
         return false;
     }
     const auto equals =
         std::count_if(list.begin(), list.end(), [](const Answer& a) { return a.mark == '='; });
-    const auto positive = std::count_if(list.begin(), list.end(),
-                                        [](const Answer& a) { return a.weighted && a.weight > 0; });
-    if (equals > 0 && equals == static_cast<long>(list.size())) {
-        error(braceLine,
-              "только строки «=»: вопрос с кратким ответом не поддерживается; неверные "
-              "варианты пишутся после «~»");
-        return false;
-    }
+    double positive = 0;
+    for (const Answer& a : list) positive += a.weighted && a.weight > 0 ? a.weight : 0;
     if (equals > 1) {
         error(braceLine,
               "несколько строк «=»: несколько правильных ответов отмечаются весами, "
@@ -469,6 +579,19 @@ bool Reader::answers(const std::vector<Token>& t, std::size_t from, std::size_t 
         error(braceLine, "нет правильного ответа: нужна строка «=» или вес больше нуля «~%50%»");
         return false;
     }
+    for (const Answer& a : list) {
+        if (!a.weighted) continue;
+        const MoodleGrade g = nearestMoodleGrade(a.weight);
+        if (!g.exact) {
+            warning(a.line, "вес " + weightText(a.weight) +
+                                " % Moodle не примет при импорте: ближайший из его весов — " +
+                                weightText(g.percent) + " %");
+        }
+    }
+    if (equals == 0 && std::fabs(positive - 100) >= 0.005) {
+        warning(braceLine, "положительные веса дают в сумме " + weightText(positive) +
+                               " %: Moodle ждёт 100 % и при импорте предупредит об этом");
+    }
     // As the answer list's ticks make it: line k's number in the k-th of five digits.
     int code = 0;
     int place = 10000;
@@ -476,6 +599,7 @@ bool Reader::answers(const std::vector<Token>& t, std::size_t from, std::size_t 
         const bool right = list[k].mark == '=' || (list[k].weighted && list[k].weight > 0);
         if (right) code += static_cast<int>(k + 1) * place;
         q.lines.push_back(std::move(list[k].text));
+        q.lineFeedback.push_back(std::move(list[k].feedback));
     }
     q.correctCode = static_cast<std::int16_t>(code);
     return true;
@@ -514,45 +638,6 @@ std::vector<BankMessage> checkTitlesAgainst(const BankReading& reading, const st
         }
     }
     return errors;
-}
-
-TopicLoad loadTopic(const std::vector<BankFileText>& files, std::string_view topic,
-                    std::span<const std::string_view> topics, std::string_view builtIn) {
-    TopicLoad load;
-    load.bank.topic = topic;
-    std::string problems;
-    TakenTitles taken;
-    for (const BankFileText& file : files) {
-        if (!file.error.empty()) {
-            problems += "\n" + file.error;
-            continue;
-        }
-        BankReading r = readGiftBank(file.bytes, topics, builtIn);
-        if (r.errors.empty()) r.errors = checkTitlesAgainst(r, file.name, taken);
-        const bool names =
-            std::find(r.namedTopics.begin(), r.namedTopics.end(), topic) != r.namedTopics.end();
-        if (!r.errors.empty()) {
-            if (!names && !r.namedTopics.empty()) continue;
-            const BankMessage& e = r.errors.front();
-            problems += "\nФайл «" + file.name + "», строка " + std::to_string(e.line) + ": " +
-                        e.text + ".";
-            if (r.errors.size() > 1) {
-                problems += " Других ошибок в файле: " + std::to_string(r.errors.size() - 1) +
-                            " (все их показывает normodoc-check-bank).";
-            }
-            continue;
-        }
-        for (TopicBank& bank : r.topics) {
-            if (bank.topic != topic) continue;
-            load.found = true;
-            for (BankQuestion& q : bank.questions) load.bank.questions.push_back(std::move(q));
-        }
-    }
-    if (!problems.empty()) {
-        load.problems = "Банк вопросов раздела «" + std::string(topic) +
-                        "» не загружен: файлы с ошибками пропущены целиком." + problems;
-    }
-    return load;
 }
 
 }  // namespace normodoc

@@ -1,9 +1,11 @@
 // The knowledge test: the question on display, the answer code, the judgement, and
 // the course of a run in study and test mode.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "quiz/answer_key.h"
+#include "quiz/bank_messages.h"
 #include "quiz/question_bank.h"
 #include "quiz/topics.h"
 #include "window/main_window.h"
@@ -27,6 +29,20 @@ std::int16_t questionOnPosition(const MainForm& form) {
     const int i = form.QuestionIndex;
     if (i < 0 || i >= static_cast<int>(form.DrawnQuestions.size())) return 0;
     return form.DrawnQuestions[static_cast<std::size_t>(i)];
+}
+
+// A file question's explanation page: its own feedback, then, as Moodle shows them,
+// the feedback of each ticked line that has one. Empty when there is neither.
+std::string explanationPage(const BankQuestion& q, int answerCode) {
+    std::string page = q.feedback;
+    int place = 10000;
+    for (std::size_t k = 0; k < q.lines.size(); ++k, place /= 10) {
+        const bool ticked = (answerCode / place) % 10 != 0;
+        if (!ticked || q.lineFeedback[k].empty()) continue;
+        if (!page.empty()) page += "\n\n";
+        page += " " + std::to_string(k + 1) + ". " + q.lines[k] + "\n" + q.lineFeedback[k];
+    }
+    return page;
 }
 
 // What both mode buttons do after setting the mode: a fresh panel, no run.
@@ -134,8 +150,10 @@ void MainForm::JudgeAnswer() {
         // The explanation opens; the run goes on without waiting for the viewer.
         if (!shownFromFile_) {
             pressHelpKey();
-        } else if (const BankQuestion* q = fileQuestion(); q && !q->feedback.empty()) {
-            services_.help.showText(helpFile_, q->title.empty() ? q->text : q->title, q->feedback);
+        } else if (const BankQuestion* q = fileQuestion()) {
+            if (const std::string page = explanationPage(*q, AnswerCode); !page.empty()) {
+                services_.help.showText(helpFile_, q->title.empty() ? q->text : q->title, page);
+            }
         }
     }
     CorrectCode = 0;
@@ -177,41 +195,52 @@ void MainForm::Razdel_Click() {
 }
 
 void MainForm::startFileBank(const std::string& topic) {
-    // The prompt line and a topic without any bank file do nothing.
-    if (services_.banks == nullptr || topic == kTopics[0]) return;
-    TopicLoad load = loadTopic(services_.banks->readAll(), topic, kTopics, kBuiltInTopic);
-    if (!load.problems.empty()) {
-        services_.messages.show(load.problems, std::string(kWindowCaption), MessageIcon::Warning);
-        return;
+    // The prompt line names no topic.
+    if (topic == kTopics[0]) return;
+    const bool known =
+        std::find(kBankTopics.begin(), kBankTopics.end(), topic) != kBankTopics.end();
+    BankSet set;
+    std::string folder;
+    if (services_.banks != nullptr && known) {
+        set = readBankSet(services_.banks->readAll(), kBankTopics, kBuiltInTopic);
+        folder = services_.banks->folder();
     }
-    if (!load.found) return;
+    std::string report = leftOutFiles(set, topic, toldUntold_);
+    const MessageIcon icon = report.empty() ? MessageIcon::Information : MessageIcon::Warning;
+    const TopicBank* bank = set.topic(topic);
+    const std::size_t size = bank != nullptr ? bank->questions.size() : 0;
     const std::int16_t needed = TestMode == 1 ? TestQuestionsPerRun : QuestionsPerRun;
-    const std::size_t size = load.bank.questions.size();
-    if (size < static_cast<std::size_t>(needed)) {
-        services_.messages.show(
-            "В банке вопросов раздела «" + topic + "» вопросов: " + std::to_string(size) +
-                ". Для одного прогона " +
-                (TestMode == 1 ? "в режиме тестирования" : "в режиме обучения") +
-                " их нужно не меньше " + std::to_string(needed) + ".",
-            std::string(kWindowCaption), MessageIcon::Information);
+    if (size >= static_cast<std::size_t>(needed)) {
+        if (!report.empty()) services_.messages.show(report, std::string(kWindowCaption), icon);
+        startFileRun(*bank, needed);
         return;
     }
-    // The draw works on 16-bit numbers, as the compiled-in bank's.
-    constexpr std::size_t kMaxQuestions = 32767;
-    if (size > kMaxQuestions) {
-        services_.messages.show("В банке вопросов раздела «" + topic +
-                                    "» вопросов: " + std::to_string(size) +
-                                    ", а в одном разделе их может быть не больше " +
-                                    std::to_string(kMaxQuestions) + ".",
-                                std::string(kWindowCaption), MessageIcon::Warning);
-        return;
+    // Nothing to answer: the question of an earlier topic does not stay as if it could
+    // be. The panel says why; a box only names files left out for their errors, so
+    // that stepping through the topics with the arrow keys meets no box at every one.
+    VarOtvet.clear();
+    if (size == 0) {
+        const std::string why = whyNoQuestions(set, topic);
+        Vopros.setText(known ? noQuestionsYet(topic, folder) + (why.empty() ? "" : "\n" + why)
+                             : "");
+    } else {
+        const std::string tooFew = "В банке вопросов раздела «" + topic +
+                                   "» вопросов: " + std::to_string(size) + ". Для одного прогона " +
+                                   (TestMode == 1 ? "в режиме тестирования" : "в режиме обучения") +
+                                   " их нужно не меньше " + std::to_string(needed) + ".";
+        Vopros.setText("  " + tooFew);
+        report += (report.empty() ? "" : "\n\n") + tooFew;
     }
-    fileBank_ = std::move(load.bank);
+    if (!report.empty()) services_.messages.show(report, std::string(kWindowCaption), icon);
+}
+
+void MainForm::startFileRun(const TopicBank& bank, std::int16_t needed) {
+    fileBank_ = bank;
     SumPrOtvet.setCaption("");
     CorrectCount = 0;
     // The same draw over the bank's own size: as many numbers as the mode asks.
     LowQuestion = 1;
-    HighQuestion = static_cast<std::int16_t>(size);
+    HighQuestion = static_cast<std::int16_t>(bank.questions.size());
     DrawnQuestions.fill(0);
     for (int i = 0; i < needed; ++i) DrawQuestion(DrawnQuestions);
     QuestionIndex = 0;

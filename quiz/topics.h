@@ -21,4 +21,10 @@ inline constexpr std::array<std::string_view, 9> kTopics = {
 
 inline constexpr std::string_view kBuiltInTopic = "АЛСН и УКБМ";
 
+// The topics whose questions come from bank files: all but the prompt and the
+// built-in one.
+inline constexpr std::array<std::string_view, 7> kBankTopics = {
+    kTopics[1], kTopics[2], kTopics[3], kTopics[4], kTopics[5], kTopics[7], kTopics[8],
+};
+
 }  // namespace normodoc

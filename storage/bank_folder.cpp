@@ -5,7 +5,6 @@
 #include "platform/bank_file.h"
 #include "platform/system.h"
 #include "storage/data_files.h"
-#include "storage/storage_system.h"
 
 namespace normodoc {
 
@@ -14,17 +13,29 @@ std::vector<BankFileText> BankFolder::readAll() {
     const QString folder = findCaseInsensitive(dataDir_, QStringLiteral("banks"));
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return out;
     const QDir dir(folder);
-    QDir::Filters entries = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
-    if (fileNameCase() == Qt::CaseSensitive) entries |= QDir::CaseSensitive;
-    const QStringList names = dir.entryList({QStringLiteral("*.gift")}, entries, QDir::Name);
+    const QStringList names = dir.entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names) {
         BankFileText file;
         const QString path = dir.filePath(name);
         file.name = QDir::toNativeSeparators(path).toStdString();
-        file.error = readBankFile(path.toStdString(), file.name, kMaxBankFileSize, file.bytes);
+        file.kind = bankNameKind(name.toStdString(), fileNamesIgnoreCase());
+        if (file.kind == BankNameKind::Bank) {
+            file.error = readBankFile(path.toStdString(), file.name, kMaxBankFileSize, file.bytes);
+        } else if (QFileInfo(path).isDir()) {
+            // A folder of another name is no file left unread.
+            continue;
+        }
         out.push_back(std::move(file));
     }
+    sortBankFiles(out);
     return out;
+}
+
+std::string BankFolder::folder() const {
+    const QString found = findCaseInsensitive(dataDir_, QStringLiteral("banks"));
+    const QString path = found.isEmpty() ? dataDir_.filePath(QStringLiteral("banks")) : found;
+    return QDir::toNativeSeparators(QDir::cleanPath(path)).toStdString();
 }
 
 }  // namespace normodoc

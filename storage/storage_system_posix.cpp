@@ -14,8 +14,4 @@ QString libpqAdvice() {
 
 void prepareSqliteFiles() {}
 
-Qt::CaseSensitivity fileNameCase() {
-    return Qt::CaseSensitive;
-}
-
 }  // namespace normodoc

@@ -47,8 +47,4 @@ void prepareSqliteFiles() {
     (void)done;
 }
 
-Qt::CaseSensitivity fileNameCase() {
-    return Qt::CaseInsensitive;
-}
-
 }  // namespace normodoc

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -252,6 +253,7 @@ class MainForm : public ControlTree {
     bool showListing();
     // Starts a run of the chosen topic's bank from the bank files, or says why not.
     void startFileBank(const std::string& topic);
+    void startFileRun(const TopicBank& bank, std::int16_t needed);
     // The question at the run's current position, from the file bank; else null.
     const BankQuestion* fileQuestion() const;
 
@@ -270,6 +272,9 @@ class MainForm : public ControlTree {
     // and only while its topic is in the topic box.
     bool shownFromFile_ = false;
     bool dataPending_ = false;  // AfterFirstFrame, until openData()
+    // The bank files whose topic cannot be told that a box has named already, each
+    // with its first error: named once, not at every choice of a topic.
+    std::set<std::string> toldUntold_;
 };
 
 }  // namespace normodoc

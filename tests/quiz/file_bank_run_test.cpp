@@ -184,30 +184,37 @@ TEST(FileBankRun, TooFewQuestionsForTheModeSayStartNoRun) {
     ASSERT_EQ(h->messages.shown.size(), 1u);
     EXPECT_NE(h->messages.shown[0].text.find("вопросов: 4"), std::string::npos);
     EXPECT_NE(h->messages.shown[0].text.find("не меньше 5"), std::string::npos);
-    EXPECT_EQ(f.Vopros.text(), "");
+    EXPECT_NE(f.Vopros.text().find("вопросов: 4"), std::string::npos) << f.Vopros.text();
     EXPECT_EQ(f.VarOtvet.listCount(), 0);
     EXPECT_EQ(f.ColVopros.caption(), "");
     enter(f);
     EXPECT_EQ(f.ColVopros.caption(), "");
 }
 
-TEST(FileBankRun, BankWithAnErrorIsLeftOutWholeAndNamedInOneBox) {
-    const std::string broken = "$CATEGORY: Автоматические тормоза\nТ1 {=а ~б}\n\nТ2 {~а ~б}\n";
+TEST(FileBankRun, FileWithAnErrorIsLeftOutAndNamedWhileTheTopicsOtherFilesRun) {
+    const std::string broken = "$CATEGORY: Автоматические тормоза\nА1 {=а ~б}\n\nА2 {~а ~б}\n";
     auto h = withBanks({{"banks/a.gift", broken, ""}, {"banks/kp.gift", kTwoTopics, ""}});
     auto& f = h->form;
     f.userSelect(f.Option16);
     f.userChoose(f.Razdel, kBrakes);
     ASSERT_EQ(h->messages.shown.size(), 1u);
     const std::string& box = h->messages.shown[0].text;
-    EXPECT_NE(box.find("«banks/a.gift», строка 4"), std::string::npos) << box;
-    EXPECT_NE(box.find("нет правильного ответа"), std::string::npos) << box;
+    EXPECT_NE(box.find("Файл «banks/a.gift», строка 4: нет правильного ответа"), std::string::npos)
+        << box;
     EXPECT_EQ(h->messages.shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(f.VarOtvet.listCount(), 0);
-    // The other file's topic runs on; the broken file does not belong to it.
+    // The four brakes questions of kp.gift, none of a.gift.
+    std::set<std::string> asked;
+    for (int i = 1; i <= 4; ++i) {
+        asked.insert(onDisplay(f).title + f.Vopros.text());
+        enter(f);
+    }
+    EXPECT_EQ(asked, (std::set<std::string>{"  Т1", "  Т2", "  Т3", "  Т4"}));
+    // Chosen again, the topic names the file again; another topic does not.
+    f.userChoose(f.Razdel, kBrakes);
+    EXPECT_EQ(h->messages.shown.size(), 2u);
     f.userChoose(f.Razdel, kWheels);
-    EXPECT_EQ(h->messages.shown.size(), 1u);
+    EXPECT_EQ(h->messages.shown.size(), 2u);
     EXPECT_EQ(f.ColVopros.caption(), "1");
-    onDisplay(f);
 }
 
 TEST(FileBankRun, TitleGivenInAnEarlierFileOfTheTopicLeavesTheLaterFileOut) {
@@ -215,44 +222,116 @@ TEST(FileBankRun, TitleGivenInAnEarlierFileOfTheTopicLeavesTheLaterFileOut) {
     const std::string later =
         "$CATEGORY: Автоматические тормоза\n::Обод::Другой раздел {=а ~б}\n\n"
         "$CATEGORY: Колесные пары\n::Ось::Снова ось {=а ~б}\n";
-    auto h = withBanks({{"banks/kp.gift", kTwoTopics, ""}, {"banks/kp2.gift", later, ""}});
+    auto h = withBanks({{"banks/kp2.gift", later, ""}, {"banks/kp.gift", kTwoTopics, ""}});
     auto& f = h->form;
     f.userSelect(f.Option16);
     f.userChoose(f.Razdel, kWheels);
     ASSERT_EQ(h->messages.shown.size(), 1u);
     const std::string& box = h->messages.shown[0].text;
+    // By name, kp.gift comes first whatever order the folder gave.
     EXPECT_NE(box.find("Файл «banks/kp2.gift», строка 5: название «Ось» уже есть у вопроса этого "
                        "раздела в файле «banks/kp.gift», строка 10."),
               std::string::npos)
         << box;
     EXPECT_EQ(box.find("Обод"), std::string::npos) << box;
-    EXPECT_EQ(f.VarOtvet.listCount(), 0);
+    EXPECT_EQ(f.ColVopros.caption(), "1");
+    onDisplay(f);  // a question of kp.gift
 }
 
-TEST(FileBankRun, UnreadableFileIsNamedForEveryFileTopic) {
+TEST(FileBankRun, FileWhoseTopicCannotBeToldIsNamedOnce) {
     auto h = withBanks({{"banks/x.gift", "", "«banks/x.gift» — папка, а не файл банка вопросов."},
                         {"banks/kp.gift", kTwoTopics, ""}});
     auto& f = h->form;
     f.userSelect(f.Option15);
+    f.userChoose(f.Razdel, kWheels);
+    ASSERT_EQ(h->messages.shown.size(), 1u);
+    EXPECT_NE(h->messages.shown[0].text.find("«banks/x.gift» — папка"), std::string::npos);
+    EXPECT_EQ(f.ColVopros.caption(), "1");
     for (int topic : {kWheels, kSignals}) {
         h->messages.shown.clear();
         f.userChoose(f.Razdel, topic);
-        ASSERT_EQ(h->messages.shown.size(), 1u);
-        EXPECT_NE(h->messages.shown[0].text.find("папка"), std::string::npos);
-        EXPECT_EQ(f.VarOtvet.listCount(), 0);
+        for (const testing::ShownMessage& m : h->messages.shown) {
+            EXPECT_EQ(m.text.find("«banks/x.gift» — папка"), std::string::npos) << m.text;
+        }
     }
 }
 
-TEST(FileBankRun, TopicWithoutABankDoesNothing) {
-    auto h = withBanks({{"banks/kp.gift", kTwoTopics, ""}});
+TEST(FileBankRun, TopicWithoutABankSaysSoAndWhereItsBankGoes) {
+    auto h = withBanks({});
+    h->banks.shownFolder = "/opt/normodoc/banks";
     auto& f = h->form;
     f.userSelect(f.Option15);
-    for (int topic : {kSignals, 0}) {
-        f.userChoose(f.Razdel, topic);
-        EXPECT_TRUE(h->messages.shown.empty());
-        EXPECT_EQ(f.ColVopros.caption(), "");
-        EXPECT_EQ(f.VarOtvet.listCount(), 0);
+    f.userChoose(f.Razdel, kSignals);
+    EXPECT_EQ(f.Vopros.text(),
+              "  В разделе «Инструкция по сигнализации» пока нет вопросов. Его банк вопросов — "
+              "файл *.gift в папке «/opt/normodoc/banks» со строкой «$CATEGORY: Инструкция по "
+              "сигнализации».");
+    // An empty folder has nothing more to explain.
+    EXPECT_TRUE(h->messages.shown.empty());
+    f.userChoose(f.Razdel, 0);
+    EXPECT_TRUE(h->messages.shown.empty());
+    EXPECT_EQ(f.ColVopros.caption(), "");
+}
+
+// Why a topic has no questions: every file read with the topics it names, a near miss
+// with what differs, and the files not read for their names.
+TEST(FileBankRun, TopicWithoutQuestionsTellsWhichFilesWereReadAndWhichNot) {
+    auto h = withBanks({
+        {"banks/kp.gift", "$CATEGORY: Колёсные пары\n\nА {=1 ~2}\n", ""},
+        {"banks/t.gift", "$CATEGORY: Автоматические тормоза\n\nА {=1 ~2}\n", ""},
+        {"banks/.kp.gift", "", "", BankNameKind::Hidden},
+        {"banks/kp.gift.txt", "", "", BankNameKind::NotGift},
+    });
+    auto& f = h->form;
+    f.userSelect(f.Option15);
+    f.userChoose(f.Razdel, kWheels);
+    EXPECT_EQ(f.VarOtvet.listCount(), 0);
+    // The panel explains; the box names the file left out for its error.
+    EXPECT_EQ(f.Vopros.text(),
+              "  В разделе «Колесные пары» пока нет вопросов.\n"
+              "Ни один файл банков вопросов не называет раздел «Колесные пары» точно так, как он "
+              "написан в списке.\n"
+              "Прочитаны файлы:\n"
+              "kp.gift — разделы: «Колёсные пары» — похоже на «Колесные пары», но в файле буква "
+              "«ё» вместо «е» (файл с ошибками).\n"
+              "t.gift — разделы: «Автоматические тормоза».\n"
+              "Не прочитаны из-за имени:\n"
+              ".kp.gift — имя начинается с точки: это скрытый файл (такие оставляет на флешке, "
+              "например, Mac), банком вопросов он не считается.\n"
+              "kp.gift.txt — после «.gift» стоит ещё «.txt» (так сохраняет Блокнот и называет свой "
+              "экспорт Moodle): переименуйте файл в «kp.gift».");
+    ASSERT_EQ(h->messages.shown.size(), 1u);
+    EXPECT_NE(h->messages.shown[0].text.find(
+                  "Файл «banks/kp.gift», строка 1: неизвестный раздел «Колёсные пары»: похоже на "
+                  "раздел «Колесные пары», но в файле буква «ё» вместо «е»."),
+              std::string::npos)
+        << h->messages.shown[0].text;
+    // Another topic without questions only explains on the panel.
+    f.userChoose(f.Razdel, kSignals);
+    EXPECT_EQ(h->messages.shown.size(), 1u);
+    EXPECT_NE(f.Vopros.text().find("t.gift — разделы: «Автоматические тормоза»."),
+              std::string::npos);
+}
+
+TEST(FileBankRun, ExplanationPageAddsTheFeedbackOfEachTickedLine) {
+    const std::string bank =
+        "$CATEGORY: Колесные пары\n" +
+        std::string("В1 {=а#Верно. ~б#Нет, «а». ~в ####Общее.}\n\nВ2 {=а ~б#Не б.}\n\n") +
+        "В3 {=а ~б#Не б.}\n\nВ4 {=а ~б#Не б.}\n\nВ5 {=а ~б#Не б.}\n";
+    auto h = withBanks({{"b.gift", bank, ""}});
+    auto& f = h->form;
+    f.userSelect(f.Option15);
+    f.userChoose(f.Razdel, kWheels);
+    while (f.Vopros.text() != "  В1") {
+        tick(f, {1});
+        enter(f);
+        ASSERT_NE(f.ResumeOll.caption(), "Работа завершена");
     }
+    h->help.pages.clear();
+    tick(f, {2, 3});
+    enter(f);
+    ASSERT_EQ(h->help.pages.size(), 1u);
+    EXPECT_EQ(h->help.pages[0].second, "Общее.\n\n 2. б\nНет, «а».");
 }
 
 TEST(FileBankRun, QuestionIsJudgedOnlyWhileTheTopicBoxNamesItsBank) {

@@ -13,7 +13,7 @@ namespace normodoc {
 namespace {
 
 BankReading read(std::string_view text) {
-    return readGiftBank(text, kTopics, kBuiltInTopic);
+    return readGiftBank(text, kBankTopics, kBuiltInTopic);
 }
 
 constexpr const char* kTopicLine = "$CATEGORY: Колесные пары\n";
@@ -106,13 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBF$CATEGORY: Колесные пары\r\n\r\n::Т::Текст\r\n{=да\r\n~нет}\r\n",
                  "Колесные пары",
                  {{"Т", "Текст", {"да", "нет"}, 10000, "", 3}}},
-        GoodCase{"one_line_with_a_weight_and_five_lines",
+        GoodCase{"two_lines_and_five_lines",
                  "$CATEGORY: Колесные пары\n"
-                 "Один {~%100%да}\n"
+                 "Два {~%100%да ~нет}\n"
                  "\n"
                  "Пять {~1 ~2 ~3 ~4 =5}\n",
                  "Колесные пары",
-                 {{"", "Один", {"да"}, 10000, "", 2},
+                 {{"", "Два", {"да", "нет"}, 10000, "", 2},
                   {"", "Пять", {"1", "2", "3", "4", "5"}, 5, "", 4}}},
         GoodCase{"same_topic_twice_is_one_bank",
                  "$CATEGORY: Колесные пары\nА {=1 ~2}\n\n$CATEGORY: Колесные пары\nБ {=1 ~2}\n",
@@ -180,8 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"question_before_any_topic", "// c\n\nА {=1 ~2}\n", 3, "$CATEGORY"},
         BadCase{"unknown_topic", "$CATEGORY: Колёсные пары\nА {=1 ~2}\n", 1,
                 "неизвестный раздел «Колёсные пары»"},
-        BadCase{"moodle_category_path", "$CATEGORY: $course$/top/Колесные пары\n", 1,
-                "неизвестный раздел"},
+        BadCase{"moodle_category_path_of_an_unknown_topic",
+                "$CATEGORY: $course$/top/Колесные пары/Тормоза\n", 1,
+                "неизвестный раздел «Тормоза»"},
+        BadCase{"one_line", bank("А {~%100%да}\n"), 2, "один вариант ответа"},
         BadCase{"built_in_topic", "$CATEGORY: АЛСН и УКБМ\nА {=1 ~2}\n", 1, "встроен"},
         BadCase{"true_false", bank("\nА {T}\n"), 3, "верно или неверно"},
         BadCase{"true_false_word", bank("А {FALSE}\n"), 2, "верно или неверно"},
@@ -200,7 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"weight_not_a_number", bank("А {~%пол%1 =2}\n"), 2, "неверный вес"},
         BadCase{"weight_over_100", bank("А {~%150%1 ~2}\n"), 2, "неверный вес"},
         BadCase{"weight_not_closed", bank("А {~%50 1 =2}\n"), 2, "неверный вес"},
-        BadCase{"feedback_on_one_answer", bank("А {=1#верно ~2}\n"), 2, "отдельному ответу"},
+        BadCase{"weight_with_a_comma", bank("А {~%33,3%1 ~%66,7%2}\n"), 2, "неверный вес"},
+        BadCase{"weight_nan", bank("А {=1 ~%nan%2}\n"), 2, "неверный вес"},
+        BadCase{"weight_hexadecimal", bank("А {~%0x32%1 ~%50%2}\n"), 2, "неверный вес"},
+        BadCase{"weight_exponent", bank("А {~%5e1%1 ~%50%2}\n"), 2, "неверный вес"},
+        BadCase{"markdown_answer", bank("А {\n=1\n~[markdown]**2**\n}\n"), 4, "[markdown]"},
+        BadCase{"markdown_feedback", bank("А {=1 ~2\n####[markdown]*да*}\n"), 3, "[markdown]"},
         BadCase{"title_not_closed", bank("::Обод: Текст {=1 ~2}\n"), 2, "не закрыто"},
         BadCase{"blank_line_inside_answers", bank("А {=1\n\n~2}\n"), 2, "не закрыт «}»"},
         BadCase{"brace_inside_answers", bank("А {=1 {~2}\n"), 2, "внутри списка"},
@@ -210,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"text_before_first_answer", bank("А {да =1 ~2}\n"), 2, "перед первым ответом"},
         BadCase{"unknown_escape", bank("А\n\\q {=1 ~2}\n"), 3, "«\\q»"},
         BadCase{"backslash_at_line_end", bank("А\\\n{=1 ~2}\n"), 2, "экранирующая"},
-        BadCase{"html_text", bank("[html]<b>А</b> {=1 ~2}\n"), 2, "[html]"},
+        BadCase{"markdown_text", bank("[markdown]**А** {=1 ~2}\n"), 2, "[markdown]"},
         BadCase{"duplicate_title_in_a_topic", bank("::Т::А {=1 ~2}\n\n::Т::Б {=1 ~2}\n"), 4,
                 "строке 2"},
         BadCase{"not_utf8", bank("А {=1 ~2}\n\nБ {=\xEF\xF0\xE8 ~2}\n"), 4, "UTF-8"},
@@ -226,7 +233,11 @@ TEST(GiftBank, ReportsEveryErrorOfAFileInLineOrder) {
     EXPECT_EQ(r.errors[1].line, 6);
     EXPECT_EQ(r.errors[2].line, 8);
     // Every topic the file names is known, so that choosing it can name the errors.
-    EXPECT_EQ(r.namedTopics, (std::vector<std::string>{"Колесные пары", "Нет такого"}));
+    ASSERT_EQ(r.named.size(), 2u);
+    EXPECT_EQ(r.named[0].name, "Колесные пары");
+    EXPECT_TRUE(r.named[0].known);
+    EXPECT_EQ(r.named[1].name, "Нет такого");
+    EXPECT_FALSE(r.named[1].known);
 }
 
 TEST(GiftBank, SameTitleInAnotherTopicIsNoError) {

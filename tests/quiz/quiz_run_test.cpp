@@ -325,24 +325,49 @@ TEST(Run, ChoosingTheTopicAgainStartsANewDraw) {
     EXPECT_EQ(f.Vopros.text(), testing::kQuestionTexts[f.DrawnQuestions[1] - 1].text);
 }
 
-TEST(Run, PromptOrOtherTopicMidRunOnlyEmptiesTheRemark) {
-    for (int line : {0, 4, 8}) {
+TEST(Run, PromptMidRunOnlyEmptiesTheRemark) {
+    auto h = runStarted(Mode::Study);
+    auto& f = h->form;
+    press(f, 0);
+    f.ResumeOll.setCaption("x");
+    const std::string question = f.Vopros.text();
+    f.userChoose(f.Razdel, 0);
+    EXPECT_EQ(f.ResumeOll.caption(), "");
+    EXPECT_EQ(f.Vopros.text(), question);
+    EXPECT_EQ(f.ColVopros.caption(), "1");
+    EXPECT_EQ(f.QuestionIndex, 1);
+    EXPECT_EQ(f.Tick1, 1);
+    enter(f);
+    EXPECT_EQ(f.QuestionIndex, 1);
+    EXPECT_EQ(f.VarOtvet.listCount(), 5);
+    f.userChoose(f.Razdel, kTopicLine);
+    EXPECT_EQ(f.ColVopros.caption(), "1");
+    EXPECT_EQ(f.AnswerCode, 0);
+}
+
+// A topic without questions says so on the panel instead of leaving the last topic's
+// question up as if it could still be answered; the run's state and labels stay.
+TEST(Run, TopicWithoutQuestionsMidRunSaysSoAndLeavesTheRunState) {
+    for (int line : {4, 8}) {
         auto h = runStarted(Mode::Study);
         auto& f = h->form;
         press(f, 0);
         f.ResumeOll.setCaption("x");
-        const std::string question = f.Vopros.text();
+        const std::string instructions = f.MiniHelp.caption();
         f.userChoose(f.Razdel, line);
         EXPECT_EQ(f.ResumeOll.caption(), "");
-        EXPECT_EQ(f.Vopros.text(), question);
+        EXPECT_EQ(f.Vopros.text(), "  В разделе «" + f.Razdel.text() + "» пока нет вопросов.");
+        EXPECT_EQ(f.VarOtvet.listCount(), 0);
         EXPECT_EQ(f.ColVopros.caption(), "1");
+        EXPECT_EQ(f.MiniHelp.caption(), instructions);
         EXPECT_EQ(f.QuestionIndex, 1);
         EXPECT_EQ(f.Tick1, 1);
+        EXPECT_TRUE(h->messages.shown.empty());
         enter(f);
         EXPECT_EQ(f.QuestionIndex, 1);
-        EXPECT_EQ(f.VarOtvet.listCount(), 5);
         f.userChoose(f.Razdel, kTopicLine);
         EXPECT_EQ(f.ColVopros.caption(), "1");
+        EXPECT_EQ(f.VarOtvet.listCount(), 5);
         EXPECT_EQ(f.AnswerCode, 0);
     }
 }

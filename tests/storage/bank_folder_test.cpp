@@ -1,6 +1,7 @@
 // The bank folder of a data directory in a Russian folder: which entries it reads (a
-// Russian name; "*.GIFT" on Windows only, where names ignore letter case), in name
-// order, and each entry that is no regular file refused for what it is.
+// Russian name; "*.GIFT" on Windows only, where names ignore letter case; never a
+// hidden one), which it lists unread for their names, in bank order, and each entry
+// that is no regular file refused for what it is.
 #include "storage/bank_folder.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ struct Entry {
     QString name;       // in banks/
     std::string says;   // a part of the error; empty: read
     std::string bytes;  // when read
+    BankNameKind kind = BankNameKind::Bank;
 };
 
 void write(const QString& path, const std::string& bytes) {
@@ -44,6 +46,8 @@ TEST(BankFolder, ReadsTheGiftEntriesInNameOrderAndRefusesWhatIsNoFile) {
     write(banks + QStringLiteral("/Тормоза.GIFT"), brakes);
     write(banks + QStringLiteral("/Заметки.txt"), "-");
     write(banks + QStringLiteral("/Колёса.gift.bak"), wheels);
+    write(banks + QStringLiteral("/._Колёса.gift"), "\0\5\26\7");
+    ASSERT_TRUE(QDir().mkpath(banks + QStringLiteral("/Старые")));
 #ifdef _WIN32
     // A device name, which Windows opens as the device wherever the path points; only
     // the \\?\ form makes a file of that name (as a copy from elsewhere may bring).
@@ -54,18 +58,25 @@ TEST(BankFolder, ReadsTheGiftEntriesInNameOrderAndRefusesWhatIsNoFile) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
     const std::vector<Entry> expected = {
+        {QStringLiteral("._Колёса.gift"), "", "", BankNameKind::Hidden},
         {QStringLiteral("con.gift"), "не обычный файл", ""},
         {QStringLiteral("x.gift"), "папка", ""},
+        {QStringLiteral("Заметки.txt"), "", "", BankNameKind::NotGift},
         {QStringLiteral("Колёса.gift"), "", wheels},
+        {QStringLiteral("Колёса.gift.bak"), "", "", BankNameKind::NotGift},
         {QStringLiteral("Тормоза.GIFT"), "", brakes},
     };
 #else
     ASSERT_EQ(::mkfifo(QFile::encodeName(banks + QStringLiteral("/pipe.gift")).constData(), 0600),
               0);
     const std::vector<Entry> expected = {
+        {QStringLiteral("._Колёса.gift"), "", "", BankNameKind::Hidden},
         {QStringLiteral("pipe.gift"), "не обычный файл", ""},
         {QStringLiteral("x.gift"), "папка", ""},
+        {QStringLiteral("Заметки.txt"), "", "", BankNameKind::NotGift},
         {QStringLiteral("Колёса.gift"), "", wheels},
+        {QStringLiteral("Колёса.gift.bak"), "", "", BankNameKind::NotGift},
+        {QStringLiteral("Тормоза.GIFT"), "", "", BankNameKind::NotGift},
     };
 #endif
 
@@ -80,6 +91,7 @@ TEST(BankFolder, ReadsTheGiftEntriesInNameOrderAndRefusesWhatIsNoFile) {
     ASSERT_EQ(names, expectedNames);
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].name);
+        EXPECT_EQ(files[i].kind, expected[i].kind);
         if (expected[i].says.empty()) {
             EXPECT_EQ(files[i].error, "");
             EXPECT_EQ(files[i].bytes, expected[i].bytes);

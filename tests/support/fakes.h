@@ -180,7 +180,9 @@ class FakeBanks : public BankFiles {
         ++reads;
         return files;
     }
+    std::string folder() const override { return shownFolder; }
     std::vector<BankFileText> files;
+    std::string shownFolder;
     int reads = 0;
 };
 
