@@ -3,6 +3,7 @@
 // and warning as "file:line: message", then one line per topic with the number of
 // questions it would ask from. Exits with 1 on any error, with 2 on wrong use. Reads
 // only; writes nothing but its output.
+#include <clocale>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ bool report(const BankFileVerdict& file) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // In the user's locale, as the window runs: a bank must read the same whatever it is.
+    std::setlocale(LC_ALL, "");
     const std::vector<std::string> args = consoleArguments(argc, argv);
     if (args.empty()) {
         writeConsole(ConsoleStream::Error, std::string(kUsage));
@@ -74,10 +77,9 @@ int main(int argc, char* argv[]) {
     for (const std::string& path : args) {
         BankFileText& file = files.emplace_back();
         file.name = path;
-        file.kind = bankNameKind(bankFileName(path), fileNamesIgnoreCase());
-        if (file.kind == BankNameKind::Bank) {
-            file.error = readBankFile(path, path, kMaxBankFileSize, file.bytes);
-        }
+        // A file that cannot be read says why before anything is said of its name.
+        file.error = readBankFile(path, path, kMaxBankFileSize, file.bytes);
+        if (file.error.empty()) file.kind = bankNameKind(bankFileName(path), fileNamesIgnoreCase());
     }
     const BankSet set = readBankSet(std::move(files), kBankTopics, kBuiltInTopic);
     bool failed = false;

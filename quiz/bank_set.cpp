@@ -100,8 +100,11 @@ std::string notReadReason(const BankFileVerdict& file) {
     }
     if (const std::size_t at = low.rfind(".gift."); at != std::string::npos) {
         return "после «.gift» стоит ещё «" + name.substr(at + 5) +
-               "» (так сохраняет Блокнот и называет свой экспорт Moodle): переименуйте файл в «" +
-               name.substr(0, at + 5) + "»";
+               "» (так сохраняет Блокнот): переименуйте файл в «" + name.substr(0, at + 5) + "»";
+    }
+    if (low.ends_with(".txt")) {
+        return "имя кончается на «.txt», как у выгрузки из Moodle: переименуйте файл, чтобы имя "
+               "кончалось на «.gift»";
     }
     return "имя не кончается на «.gift»: читаются только файлы *.gift";
 }

@@ -204,13 +204,14 @@ void Reader::tellTopics(std::string_view text, bool lineByLine1251) {
 
 void Reader::readLines(std::string_view bytes) {
     // Questions are separated by blank lines; comment lines are left out wherever
-    // they stand; a $CATEGORY line stands on its own.
+    // they stand; a $CATEGORY line stands on its own between blank lines, as Moodle
+    // takes a block that begins with it whole for the category.
     Lines block;
     auto flush = [&] {
         if (!block.empty()) question(block);
         block.clear();
     };
-    int line = 0;
+    int line = 0, categoryAt = 0;  // a $CATEGORY line not yet followed by a blank one
     std::size_t start = 0;
     while (start <= bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -223,9 +224,27 @@ void Reader::readLines(std::string_view bytes) {
         if (bare.starts_with("//")) continue;
         if (bare.empty()) {
             flush();
+            categoryAt = 0;
         } else if (bare.starts_with(kCategory)) {
+            if (!block.empty()) {
+                error(line,
+                      "строка «$CATEGORY» сразу после вопроса: перед ней нужна пустая "
+                      "строка, иначе Moodle прочтёт её как часть вопроса");
+            }
             flush();
             category(trim(bare.substr(kCategory.size())), line);
+            categoryAt = line;
+        } else if (categoryAt != 0) {
+            error(line,
+                  "вопрос сразу после строки «$CATEGORY»: между ними нужна пустая строка, "
+                  "иначе Moodle примет вопрос за часть названия раздела и потеряет его");
+            categoryAt = 0;
+            block.emplace_back(text, line);
+        } else if (bare == "0") {
+            error(line,
+                  "строка из одного «0»: Moodle считает её пустой и разрывает на ней "
+                  "вопрос; допишите к ней текст");
+            block.emplace_back(text, line);
         } else {
             block.emplace_back(text, line);
         }
@@ -250,6 +269,10 @@ std::string Reader::unknownTopic(const NamedTopic& named) const {
 
 void Reader::category(std::string_view value, int line) {
     NamedTopic named{lastPathPart(value), line};
+    if (value.find('\\') != std::string_view::npos) {
+        // Moodle keeps escapes in a category as its own placeholders.
+        error(line, "обратная косая черта в строке «$CATEGORY»: название раздела пишется без неё");
+    }
     current_.reset();
     categoryFailed_ = true;
     named.known = std::find(topics_.begin(), topics_.end(), named.name) != topics_.end() &&
@@ -590,7 +613,9 @@ bool Reader::judge(std::vector<Answer>& list, int braceLine, BankQuestion& q) {
     }
     if (equals == 0 && std::fabs(positive - 100) >= 0.005) {
         warning(braceLine, "положительные веса дают в сумме " + weightText(positive) +
-                               " %: Moodle ждёт 100 % и при импорте предупредит об этом");
+                               " %, а не 100 %: Moodle импортирует вопрос молча, но за все "
+                               "правильные ответы даст " +
+                               weightText(positive) + " % балла");
     }
     // As the answer list's ticks make it: line k's number in the k-th of five digits.
     int code = 0;

@@ -148,8 +148,9 @@ MoodleGrade nearestMoodleGrade(double percent) {
     for (double g : kMoodleGrades) {
         if (std::fabs(size - g) < std::fabs(size - best)) best = g;
     }
-    // Moodle matches a fraction (per cent / 100) to its list within 1e-7.
-    const bool exact = std::fabs(size - best) / 100 < 1e-7 + 1e-12;
+    // Moodle's import takes a fraction (per cent / 100) as a grade of its list when
+    // it is nearer to it than 0.00001.
+    const bool exact = std::fabs(size - best) / 100 < 0.00001;
     return {percent < 0 ? -best : best, exact};
 }
 

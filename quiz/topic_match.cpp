@@ -62,13 +62,16 @@ struct Steps {
     std::vector<std::string> what;
 };
 
-Steps normalise(std::string_view s) {
+// An invisible character is dropped, or, with `invisibleAsBlank`, stands for the
+// blank it took the place of.
+Steps normalise(std::string_view s, bool invisibleAsBlank) {
     Steps out;
     std::u32string invisible, kept;
     bool nbsp = false, otherBlank = false;
     for (char32_t c : decode(s)) {
         if (isInvisible(c)) {
             if (invisible.find(c) == std::u32string::npos) invisible += c;
+            if (invisibleAsBlank) kept += ' ';
         } else if (isBlank(c)) {
             (c == 0xA0 ? nbsp : otherBlank) |= c != ' ';
             kept += ' ';
@@ -97,29 +100,32 @@ Steps normalise(std::string_view s) {
 }  // namespace
 
 NearTopic nearTopic(std::string_view written, std::span<const std::string_view> topics) {
-    const Steps w = normalise(written);
-    for (std::string_view topic : topics) {
-        const Steps t = normalise(topic);
-        if (w.text.size() != t.text.size()) continue;
-        bool same = true, yo = false, letterCase = false;
-        for (std::size_t i = 0; i < w.text.size() && same; ++i) {
-            const char32_t a = w.text[i], b = t.text[i];
-            if (a == b) continue;
-            const char32_t a1 = withoutYo(a), b1 = withoutYo(b);
-            yo |= (a1 != a) != (b1 != b);
-            if (a1 == b1) continue;
-            letterCase = true;
-            same = lower(a1) == lower(b1);
+    for (bool invisibleAsBlank : {false, true}) {
+        const Steps w = normalise(written, invisibleAsBlank);
+        for (std::string_view topic : topics) {
+            const Steps t = normalise(topic, false);
+            if (w.text.size() != t.text.size()) continue;
+            bool same = true, yo = false, letterCase = false;
+            for (std::size_t i = 0; i < w.text.size() && same; ++i) {
+                const char32_t a = w.text[i], b = t.text[i];
+                if (a == b) continue;
+                const char32_t a1 = withoutYo(a), b1 = withoutYo(b);
+                yo |= (a1 != a) != (b1 != b);
+                if (a1 == b1) continue;
+                letterCase = true;
+                same = lower(a1) == lower(b1);
+            }
+            if (!same) continue;
+            std::vector<std::string> what = w.what;
+            if (yo) what.push_back(hasYo(w.text) ? "буква «ё» вместо «е»" : "буква «е» вместо «ё»");
+            if (letterCase) what.push_back("другие заглавные и строчные буквы");
+            if (what.empty()) continue;  // the same name: not a near miss
+            NearTopic near{std::string(topic), {}};
+            for (const std::string& d : what) {
+                near.difference += (near.difference.empty() ? "" : ", ") + d;
+            }
+            return near;
         }
-        if (!same) continue;
-        std::vector<std::string> what = w.what;
-        if (yo) what.push_back(hasYo(w.text) ? "буква «ё» вместо «е»" : "буква «е» вместо «ё»");
-        if (letterCase) what.push_back("другие заглавные и строчные буквы");
-        if (what.empty()) continue;  // the same name: not a near miss
-        NearTopic near{std::string(topic), {}};
-        for (const std::string& d : what)
-            near.difference += (near.difference.empty() ? "" : ", ") + d;
-        return near;
     }
     return {};
 }

@@ -39,7 +39,7 @@ const std::string kTwoTopics =
     "\n"
     "::Прокат::Где меряют прокат? {=На кругу катания ~На оси ~На раме ~На крыше ~На будке}\n"
     "\n"
-    "$CATEGORY: Автоматические тормоза\n"
+    "$CATEGORY: Автоматические тормоза\n\n"
     "Т1 {=а ~б}\n\nТ2 {~а =б}\n\nТ3 {~%50%а ~%50%б ~в}\n\nТ4 {~а ~б =в ####Пояснение Т4.}\n";
 
 struct Written {
@@ -140,7 +140,7 @@ TEST(FileBankRun, StudyRunAsksFiveOfTheBankAndOpensTheExplanationOfAWrongAnswer)
 }
 
 TEST(FileBankRun, WrongAnswerPageIsTitledByTheTextWhenTheQuestionHasNoTitle) {
-    const std::string bank = "$CATEGORY: Колесные пары\n" +
+    const std::string bank = "$CATEGORY: Колесные пары\n\n" +
                              std::string("В1 {=а ~б ####П1}\n\nВ2 {=а ~б ####П2}\n\n") +
                              "В3 {=а ~б ####П3}\n\nВ4 {=а ~б ####П4}\n\nВ5 {=а ~б ####П5}\n";
     auto h = withBanks({{"b.gift", bank, ""}});
@@ -192,14 +192,14 @@ TEST(FileBankRun, TooFewQuestionsForTheModeSayStartNoRun) {
 }
 
 TEST(FileBankRun, FileWithAnErrorIsLeftOutAndNamedWhileTheTopicsOtherFilesRun) {
-    const std::string broken = "$CATEGORY: Автоматические тормоза\nА1 {=а ~б}\n\nА2 {~а ~б}\n";
+    const std::string broken = "$CATEGORY: Автоматические тормоза\n\nА1 {=а ~б}\n\nА2 {~а ~б}\n";
     auto h = withBanks({{"banks/a.gift", broken, ""}, {"banks/kp.gift", kTwoTopics, ""}});
     auto& f = h->form;
     f.userSelect(f.Option16);
     f.userChoose(f.Razdel, kBrakes);
     ASSERT_EQ(h->messages.shown.size(), 1u);
     const std::string& box = h->messages.shown[0].text;
-    EXPECT_NE(box.find("Файл «banks/a.gift», строка 4: нет правильного ответа"), std::string::npos)
+    EXPECT_NE(box.find("Файл «banks/a.gift», строка 5: нет правильного ответа"), std::string::npos)
         << box;
     EXPECT_EQ(h->messages.shown[0].icon, MessageIcon::Warning);
     // The four brakes questions of kp.gift, none of a.gift.
@@ -220,8 +220,8 @@ TEST(FileBankRun, FileWithAnErrorIsLeftOutAndNamedWhileTheTopicsOtherFilesRun) {
 TEST(FileBankRun, TitleGivenInAnEarlierFileOfTheTopicLeavesTheLaterFileOut) {
     // kTwoTopics has "Обод" on line 4 and "Ось" on line 10 for the wheels.
     const std::string later =
-        "$CATEGORY: Автоматические тормоза\n::Обод::Другой раздел {=а ~б}\n\n"
-        "$CATEGORY: Колесные пары\n::Ось::Снова ось {=а ~б}\n";
+        "$CATEGORY: Автоматические тормоза\n\n::Обод::Другой раздел {=а ~б}\n\n"
+        "$CATEGORY: Колесные пары\n\n::Ось::Снова ось {=а ~б}\n";
     auto h = withBanks({{"banks/kp2.gift", later, ""}, {"banks/kp.gift", kTwoTopics, ""}});
     auto& f = h->form;
     f.userSelect(f.Option16);
@@ -229,7 +229,7 @@ TEST(FileBankRun, TitleGivenInAnEarlierFileOfTheTopicLeavesTheLaterFileOut) {
     ASSERT_EQ(h->messages.shown.size(), 1u);
     const std::string& box = h->messages.shown[0].text;
     // By name, kp.gift comes first whatever order the folder gave.
-    EXPECT_NE(box.find("Файл «banks/kp2.gift», строка 5: название «Ось» уже есть у вопроса этого "
+    EXPECT_NE(box.find("Файл «banks/kp2.gift», строка 7: название «Ось» уже есть у вопроса этого "
                        "раздела в файле «banks/kp.gift», строка 10."),
               std::string::npos)
         << box;
@@ -298,8 +298,8 @@ TEST(FileBankRun, TopicWithoutQuestionsTellsWhichFilesWereReadAndWhichNot) {
               "Не прочитаны из-за имени:\n"
               ".kp.gift — имя начинается с точки: это скрытый файл (такие оставляет на флешке, "
               "например, Mac), банком вопросов он не считается.\n"
-              "kp.gift.txt — после «.gift» стоит ещё «.txt» (так сохраняет Блокнот и называет свой "
-              "экспорт Moodle): переименуйте файл в «kp.gift».");
+              "kp.gift.txt — после «.gift» стоит ещё «.txt» (так сохраняет Блокнот): переименуйте "
+              "файл в «kp.gift».");
     ASSERT_EQ(h->messages.shown.size(), 1u);
     EXPECT_NE(h->messages.shown[0].text.find(
                   "Файл «banks/kp.gift», строка 1: неизвестный раздел «Колёсные пары»: похоже на "
@@ -315,18 +315,18 @@ TEST(FileBankRun, TopicWithoutQuestionsTellsWhichFilesWereReadAndWhichNot) {
 
 TEST(FileBankRun, ExplanationPageAddsTheFeedbackOfEachTickedLine) {
     const std::string bank =
-        "$CATEGORY: Колесные пары\n" +
+        "$CATEGORY: Колесные пары\n\n" +
         std::string("В1 {=а#Верно. ~б#Нет, «а». ~в ####Общее.}\n\nВ2 {=а ~б#Не б.}\n\n") +
         "В3 {=а ~б#Не б.}\n\nВ4 {=а ~б#Не б.}\n\nВ5 {=а ~б#Не б.}\n";
     auto h = withBanks({{"b.gift", bank, ""}});
     auto& f = h->form;
     f.userSelect(f.Option15);
     f.userChoose(f.Razdel, kWheels);
-    while (f.Vopros.text() != "  В1") {
+    for (int i = 0; i < 5 && f.Vopros.text() != "  В1"; ++i) {
         tick(f, {1});
         enter(f);
-        ASSERT_NE(f.ResumeOll.caption(), "Работа завершена");
     }
+    ASSERT_EQ(f.Vopros.text(), "  В1");
     h->help.pages.clear();
     tick(f, {2, 3});
     enter(f);
@@ -393,7 +393,7 @@ TEST(FileBankRun, BuiltInTopicIsTheSameWithOrWithoutBankFiles) {
     // A file that tries to fill the built-in topic is an error, and changes nothing.
     auto with = loadedWindow();
     with->banks.files = {{"banks/kp.gift", kTwoTopics, ""},
-                         {"banks/alsn.gift", "$CATEGORY: АЛСН и УКБМ\nА {=1 ~2}\n", ""}};
+                         {"banks/alsn.gift", "$CATEGORY: АЛСН и УКБМ\n\nА {=1 ~2}\n", ""}};
     EXPECT_EQ(builtInRun(*with, false), plain);
     EXPECT_TRUE(with->messages.shown.empty());
     EXPECT_EQ(with->banks.reads, 0);

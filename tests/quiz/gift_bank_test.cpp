@@ -16,7 +16,7 @@ BankReading read(std::string_view text) {
     return readGiftBank(text, kBankTopics, kBuiltInTopic);
 }
 
-constexpr const char* kTopicLine = "$CATEGORY: Колесные пары\n";
+constexpr const char* kTopicLine = "$CATEGORY: Колесные пары\n\n";
 
 std::string bank(std::string questions) {
     return kTopicLine + questions;
@@ -83,12 +83,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Толщину обода меряют шаблоном.",
                    4}}},
         GoodCase{"weights_mark_right_lines_whatever_their_size",
-                 "$CATEGORY: Автоматические тормоза\n"
+                 "$CATEGORY: Автоматические тормоза\n\n"
                  "Вопрос {~%50%а ~%10%б ~%-50%в ~г ~%0%д}\n",
                  "Автоматические тормоза",
-                 {{"", "Вопрос", {"а", "б", "в", "г", "д"}, 12000, "", 2}}},
+                 {{"", "Вопрос", {"а", "б", "в", "г", "д"}, 12000, "", 3}}},
         GoodCase{"text_and_answers_over_several_lines_comments_between",
                  "$CATEGORY: Должностные инструкции\n"
+                 "// комментарий, не пустая строка\n"
+                 "\n"
                  "Первая строка\n"
                  "вторая строка\n"
                  "{\n"
@@ -100,30 +102,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n\n"
                  "[plain]Второй {~а =б}\n",
                  "Должностные инструкции",
-                 {{"", "Первая строка вторая строка", {"один два", "три"}, 12000, "", 2},
-                  {"", "Второй", {"а", "б"}, 2000, "", 12}}},
+                 {{"", "Первая строка вторая строка", {"один два", "три"}, 12000, "", 4},
+                  {"", "Второй", {"а", "б"}, 2000, "", 14}}},
         GoodCase{"bom_and_crlf",
                  "\xEF\xBB\xBF$CATEGORY: Колесные пары\r\n\r\n::Т::Текст\r\n{=да\r\n~нет}\r\n",
                  "Колесные пары",
                  {{"Т", "Текст", {"да", "нет"}, 10000, "", 3}}},
         GoodCase{"two_lines_and_five_lines",
                  "$CATEGORY: Колесные пары\n"
+                 "\n"
                  "Два {~%100%да ~нет}\n"
                  "\n"
                  "Пять {~1 ~2 ~3 ~4 =5}\n",
                  "Колесные пары",
-                 {{"", "Два", {"да", "нет"}, 10000, "", 2},
-                  {"", "Пять", {"1", "2", "3", "4", "5"}, 5, "", 4}}},
+                 {{"", "Два", {"да", "нет"}, 10000, "", 3},
+                  {"", "Пять", {"1", "2", "3", "4", "5"}, 5, "", 5}}},
         GoodCase{"same_topic_twice_is_one_bank",
-                 "$CATEGORY: Колесные пары\nА {=1 ~2}\n\n$CATEGORY: Колесные пары\nБ {=1 ~2}\n",
+                 "$CATEGORY: Колесные пары\n\nА {=1 ~2}\n\n$CATEGORY: Колесные пары\n\nБ {=1 ~2}\n",
                  "Колесные пары",
-                 {{"", "А", {"1", "2"}, 10000, "", 2}, {"", "Б", {"1", "2"}, 10000, "", 5}}}),
+                 {{"", "А", {"1", "2"}, 10000, "", 3}, {"", "Б", {"1", "2"}, 10000, "", 7}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The escapes case, spelled out: what each escape becomes.
 TEST(GiftBank, EscapesBecomeTheirCharacters) {
     const BankReading r = read(
-        "$CATEGORY: ЭПК и автостоп\n"
+        "$CATEGORY: ЭПК и автостоп\n\n"
         "::a\\:\\:b::1 \\= 2 \\~ 3 \\# \\{x\\} \\\\ c\\nd {=да \\= нет ~нет\\~ ####см. \\#5}\n");
     ASSERT_TRUE(r.errors.empty()) << r.errors.front().text;
     const BankQuestion& q = r.topics.at(0).questions.at(0);
@@ -143,8 +146,8 @@ TEST(GiftBank, ExplanationRunsToTheClosingBraceMarksIncluded) {
 
 TEST(GiftBank, TwoTopicsInOneFileKeepTheirQuestionsApart) {
     const BankReading r = read(
-        "$CATEGORY: Колесные пары\nА {=1 ~2}\n\n"
-        "$CATEGORY: Инструкция по сигнализации\nБ {~1 =2}\n\nВ {~1 =2}\n");
+        "$CATEGORY: Колесные пары\n\nА {=1 ~2}\n\n"
+        "$CATEGORY: Инструкция по сигнализации\n\nБ {~1 =2}\n\nВ {~1 =2}\n");
     ASSERT_TRUE(r.errors.empty());
     ASSERT_EQ(r.topics.size(), 2u);
     EXPECT_EQ(r.topics[0].topic, "Колесные пары");
@@ -178,60 +181,68 @@ INSTANTIATE_TEST_SUITE_P(
     OutsideTheSubset, BadBank,
     ::testing::Values(
         BadCase{"question_before_any_topic", "// c\n\nА {=1 ~2}\n", 3, "$CATEGORY"},
-        BadCase{"unknown_topic", "$CATEGORY: Колёсные пары\nА {=1 ~2}\n", 1,
+        BadCase{"unknown_topic", "$CATEGORY: Колёсные пары\n\nА {=1 ~2}\n", 1,
                 "неизвестный раздел «Колёсные пары»"},
         BadCase{"moodle_category_path_of_an_unknown_topic",
                 "$CATEGORY: $course$/top/Колесные пары/Тормоза\n", 1,
                 "неизвестный раздел «Тормоза»"},
-        BadCase{"one_line", bank("А {~%100%да}\n"), 2, "один вариант ответа"},
-        BadCase{"built_in_topic", "$CATEGORY: АЛСН и УКБМ\nА {=1 ~2}\n", 1, "встроен"},
-        BadCase{"true_false", bank("\nА {T}\n"), 3, "верно или неверно"},
-        BadCase{"true_false_word", bank("А {FALSE}\n"), 2, "верно или неверно"},
-        BadCase{"numeric", bank("А {#3:1}\n"), 2, "числовой"},
-        BadCase{"short_answer", bank("А {=да =так}\n"), 2, "кратким ответом"},
-        BadCase{"single_equals_only_is_short_answer", bank("А {=да}\n"), 2, "кратким ответом"},
-        BadCase{"matching", bank("А {\n=a -> b\n=c -> d\n}\n"), 3, "соответствие"},
-        BadCase{"essay", bank("\n\nА {}\n"), 4, "эссе"},
-        BadCase{"description_without_answers", bank("Просто текст\n"), 2, "нет списка ответов"},
-        BadCase{"missing_word", bank("Колесо {=1 ~2} вращается\n"), 2, "пропущенным словом"},
-        BadCase{"six_lines", bank("А {\n=1\n~2\n~3\n~4\n~5\n~6\n}\n"), 8, "больше пяти"},
-        BadCase{"no_right_line", bank("А {~1 ~2 ~%0%3 ~%-10%4}\n"), 2, "нет правильного"},
-        BadCase{"equals_and_positive_weight", bank("А {=1 ~%50%2}\n"), 2, "либо"},
-        BadCase{"two_equals", bank("А {=1 =2 ~3}\n"), 2, "несколько строк «=»"},
-        BadCase{"weight_on_equals", bank("А {=%50%1 ~2}\n"), 2, "вес у строки «=»"},
-        BadCase{"weight_not_a_number", bank("А {~%пол%1 =2}\n"), 2, "неверный вес"},
-        BadCase{"weight_over_100", bank("А {~%150%1 ~2}\n"), 2, "неверный вес"},
-        BadCase{"weight_not_closed", bank("А {~%50 1 =2}\n"), 2, "неверный вес"},
-        BadCase{"weight_with_a_comma", bank("А {~%33,3%1 ~%66,7%2}\n"), 2, "неверный вес"},
-        BadCase{"weight_nan", bank("А {=1 ~%nan%2}\n"), 2, "неверный вес"},
-        BadCase{"weight_hexadecimal", bank("А {~%0x32%1 ~%50%2}\n"), 2, "неверный вес"},
-        BadCase{"weight_exponent", bank("А {~%5e1%1 ~%50%2}\n"), 2, "неверный вес"},
-        BadCase{"markdown_answer", bank("А {\n=1\n~[markdown]**2**\n}\n"), 4, "[markdown]"},
-        BadCase{"markdown_feedback", bank("А {=1 ~2\n####[markdown]*да*}\n"), 3, "[markdown]"},
-        BadCase{"title_not_closed", bank("::Обод: Текст {=1 ~2}\n"), 2, "не закрыто"},
-        BadCase{"blank_line_inside_answers", bank("А {=1\n\n~2}\n"), 2, "не закрыт «}»"},
-        BadCase{"brace_inside_answers", bank("А {=1 {~2}\n"), 2, "внутри списка"},
-        BadCase{"closing_brace_before_opening", bank("А } {=1 ~2}\n"), 2, "без открывающей"},
-        BadCase{"empty_answer", bank("А {=1\n~\n~3}\n"), 3, "пустой вариант"},
-        BadCase{"no_question_text", bank("::Т:: {=1 ~2}\n"), 2, "нет текста вопроса"},
-        BadCase{"text_before_first_answer", bank("А {да =1 ~2}\n"), 2, "перед первым ответом"},
-        BadCase{"unknown_escape", bank("А\n\\q {=1 ~2}\n"), 3, "«\\q»"},
-        BadCase{"backslash_at_line_end", bank("А\\\n{=1 ~2}\n"), 2, "экранирующая"},
-        BadCase{"markdown_text", bank("[markdown]**А** {=1 ~2}\n"), 2, "[markdown]"},
-        BadCase{"duplicate_title_in_a_topic", bank("::Т::А {=1 ~2}\n\n::Т::Б {=1 ~2}\n"), 4,
-                "строке 2"},
-        BadCase{"not_utf8", bank("А {=1 ~2}\n\nБ {=\xEF\xF0\xE8 ~2}\n"), 4, "UTF-8"},
+        BadCase{"one_line", bank("А {~%100%да}\n"), 3, "один вариант ответа"},
+        BadCase{"built_in_topic", "$CATEGORY: АЛСН и УКБМ\n\nА {=1 ~2}\n", 1, "встроен"},
+        BadCase{"question_right_after_category", "$CATEGORY: Колесные пары\nА {=1 ~2}\n", 2,
+                "вопрос сразу после строки «$CATEGORY»"},
+        BadCase{"category_right_after_question",
+                bank("А {=1 ~2}\n$CATEGORY: Автоматические тормоза\n"), 4,
+                "строка «$CATEGORY» сразу после вопроса"},
+        BadCase{"backslash_in_category", "$CATEGORY: Колесные\\: пары\n", 1,
+                "обратная косая черта"},
+        BadCase{"a_line_of_zero", bank("А {\n=1\n0\n~2}\n"), 5, "«0»"},
+        BadCase{"true_false", bank("\nА {T}\n"), 4, "верно или неверно"},
+        BadCase{"true_false_word", bank("А {FALSE}\n"), 3, "верно или неверно"},
+        BadCase{"numeric", bank("А {#3:1}\n"), 3, "числовой"},
+        BadCase{"short_answer", bank("А {=да =так}\n"), 3, "кратким ответом"},
+        BadCase{"single_equals_only_is_short_answer", bank("А {=да}\n"), 3, "кратким ответом"},
+        BadCase{"matching", bank("А {\n=a -> b\n=c -> d\n}\n"), 4, "соответствие"},
+        BadCase{"essay", bank("\n\nА {}\n"), 5, "эссе"},
+        BadCase{"description_without_answers", bank("Просто текст\n"), 3, "нет списка ответов"},
+        BadCase{"missing_word", bank("Колесо {=1 ~2} вращается\n"), 3, "пропущенным словом"},
+        BadCase{"six_lines", bank("А {\n=1\n~2\n~3\n~4\n~5\n~6\n}\n"), 9, "больше пяти"},
+        BadCase{"no_right_line", bank("А {~1 ~2 ~%0%3 ~%-10%4}\n"), 3, "нет правильного"},
+        BadCase{"equals_and_positive_weight", bank("А {=1 ~%50%2}\n"), 3, "либо"},
+        BadCase{"two_equals", bank("А {=1 =2 ~3}\n"), 3, "несколько строк «=»"},
+        BadCase{"weight_on_equals", bank("А {=%50%1 ~2}\n"), 3, "вес у строки «=»"},
+        BadCase{"weight_not_a_number", bank("А {~%пол%1 =2}\n"), 3, "неверный вес"},
+        BadCase{"weight_over_100", bank("А {~%150%1 ~2}\n"), 3, "неверный вес"},
+        BadCase{"weight_not_closed", bank("А {~%50 1 =2}\n"), 3, "неверный вес"},
+        BadCase{"weight_with_a_comma", bank("А {~%33,3%1 ~%66,7%2}\n"), 3, "неверный вес"},
+        BadCase{"weight_nan", bank("А {=1 ~%nan%2}\n"), 3, "неверный вес"},
+        BadCase{"weight_hexadecimal", bank("А {~%0x32%1 ~%50%2}\n"), 3, "неверный вес"},
+        BadCase{"weight_exponent", bank("А {~%5e1%1 ~%50%2}\n"), 3, "неверный вес"},
+        BadCase{"markdown_answer", bank("А {\n=1\n~[markdown]**2**\n}\n"), 5, "[markdown]"},
+        BadCase{"markdown_feedback", bank("А {=1 ~2\n####[markdown]*да*}\n"), 4, "[markdown]"},
+        BadCase{"title_not_closed", bank("::Обод: Текст {=1 ~2}\n"), 3, "не закрыто"},
+        BadCase{"blank_line_inside_answers", bank("А {=1\n\n~2}\n"), 3, "не закрыт «}»"},
+        BadCase{"brace_inside_answers", bank("А {=1 {~2}\n"), 3, "внутри списка"},
+        BadCase{"closing_brace_before_opening", bank("А } {=1 ~2}\n"), 3, "без открывающей"},
+        BadCase{"empty_answer", bank("А {=1\n~\n~3}\n"), 4, "пустой вариант"},
+        BadCase{"no_question_text", bank("::Т:: {=1 ~2}\n"), 3, "нет текста вопроса"},
+        BadCase{"text_before_first_answer", bank("А {да =1 ~2}\n"), 3, "перед первым ответом"},
+        BadCase{"unknown_escape", bank("А\n\\q {=1 ~2}\n"), 4, "«\\q»"},
+        BadCase{"backslash_at_line_end", bank("А\\\n{=1 ~2}\n"), 3, "экранирующая"},
+        BadCase{"markdown_text", bank("[markdown]**А** {=1 ~2}\n"), 3, "[markdown]"},
+        BadCase{"duplicate_title_in_a_topic", bank("::Т::А {=1 ~2}\n\n::Т::Б {=1 ~2}\n"), 5,
+                "строке 3"},
+        BadCase{"not_utf8", bank("А {=1 ~2}\n\nБ {=\xEF\xF0\xE8 ~2}\n"), 5, "UTF-8"},
         BadCase{"utf16", std::string("\xFF\xFE$\0C\0", 6), 1, "UTF-16"},
-        BadCase{"control_character", bank("А {=1 ~2\x01}\n"), 2, "управляющий"},
-        BadCase{"lone_carriage_return", bank("А {=1\r~2}\n"), 2, "управляющий"}),
+        BadCase{"control_character", bank("А {=1 ~2\x01}\n"), 3, "управляющий"},
+        BadCase{"lone_carriage_return", bank("А {=1\r~2}\n"), 3, "управляющий"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GiftBank, ReportsEveryErrorOfAFileInLineOrder) {
     const BankReading r = read(bank("А {~1 ~2}\n\nБ {=1 ~2}\n\nВ {T}\n\n$CATEGORY: Нет такого\n"));
     ASSERT_EQ(r.errors.size(), 3u);
-    EXPECT_EQ(r.errors[0].line, 2);
-    EXPECT_EQ(r.errors[1].line, 6);
-    EXPECT_EQ(r.errors[2].line, 8);
+    EXPECT_EQ(r.errors[0].line, 3);
+    EXPECT_EQ(r.errors[1].line, 7);
+    EXPECT_EQ(r.errors[2].line, 9);
     // Every topic the file names is known, so that choosing it can name the errors.
     ASSERT_EQ(r.named.size(), 2u);
     EXPECT_EQ(r.named[0].name, "Колесные пары");
@@ -242,7 +253,7 @@ TEST(GiftBank, ReportsEveryErrorOfAFileInLineOrder) {
 
 TEST(GiftBank, SameTitleInAnotherTopicIsNoError) {
     const BankReading r =
-        read(bank("::Т::А {=1 ~2}\n\n$CATEGORY: Автоматические тормоза\n::Т::Б {=1 ~2}\n"));
+        read(bank("::Т::А {=1 ~2}\n\n$CATEGORY: Автоматические тормоза\n\n::Т::Б {=1 ~2}\n"));
     EXPECT_TRUE(r.errors.empty());
 }
 
@@ -255,7 +266,7 @@ TEST(GiftBank, WarnsAboutAnswerLinesLongerThanTheListShows) {
     const BankReading longer = read(bank("А {=1 ~" + letters + "ж}\n"));
     EXPECT_TRUE(longer.errors.empty());
     ASSERT_EQ(longer.warnings.size(), 1u);
-    EXPECT_EQ(longer.warnings[0].line, 2);
+    EXPECT_EQ(longer.warnings[0].line, 3);
     EXPECT_NE(longer.warnings[0].text.find("строка ответа 2"), std::string::npos);
     EXPECT_EQ(longer.topics.at(0).questions.size(), 1u);
 }

@@ -164,7 +164,7 @@ TEST(Explanations, AWrongAnswerOfAFileBankOpensItsFeedbackAsPlainText) {
     ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("banks")));
     QFile bank(data.filePath(QStringLiteral("banks/kp.gift")));
     ASSERT_TRUE(bank.open(QIODevice::WriteOnly));
-    QByteArray text = "$CATEGORY: Колесные пары\n";
+    QByteArray text = "$CATEGORY: Колесные пары\n\n";
     for (int n = 1; n <= 5; ++n) {
         text += QStringLiteral(
                     "::Название %1::Вопрос %1 {=Верно ~Неверно ####Пояснение %1: "

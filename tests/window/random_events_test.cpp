@@ -81,7 +81,7 @@ const std::string kWheels = "Колесные пары";
 const std::string kBrakes = "Автоматические тормоза";
 
 const std::string kBankFile =
-    "$CATEGORY: Колесные пары\n"
+    "$CATEGORY: Колесные пары\n\n"
     "::Обод::Что меряют на ободе? {~Цвет =Толщину ~Запах ####Толщину обода меряют шаблоном.}\n"
     "\n"
     "::Гребень::Что проверяют у гребня? {~%50%Высоту ~%50%Толщину ~Блеск ~Цвет ~Запах}\n"
@@ -94,11 +94,11 @@ const std::string kBankFile =
     "\n"
     "::Прокат::Где меряют прокат? {=На кругу катания ~На оси ~На раме}\n"
     "\n"
-    "$CATEGORY: Автоматические тормоза\n"
+    "$CATEGORY: Автоматические тормоза\n\n"
     "Т1 {=а ~б}\n\nТ2 {~а =б ####Пояснение Т2.}\n\nТ3 {~%50%а ~%50%б ~в}\n\nТ4 {~а ~б =в}\n";
 
 const std::string kBrokenFile =
-    "$CATEGORY: ЭПК и автостоп\n"
+    "$CATEGORY: ЭПК и автостоп\n\n"
     "Э1 {=а ~б}\n"
     "\n"
     "Э2 {~а ~б}\n";
@@ -473,7 +473,7 @@ TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
             return boxes == 1 && h->messages.shown.back().text.find(part) != std::string::npos;
         };
         if (broken.empty() && chose(kBrokenLine) &&
-            !boxSays("Файл «banks/b.gift», строка 4: нет правильного ответа"))
+            !boxSays("Файл «banks/b.gift», строка 5: нет правильного ответа"))
             broken = "no box naming the broken file and its line";
         if (broken.empty() && chose(kBrakesLine) && testBefore != 1 &&
             !boxSays("«Автоматические тормоза» вопросов: 4"))

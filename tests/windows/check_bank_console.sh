@@ -27,7 +27,7 @@ export LOCPATH=$work/locale LANG=ru_RU.UTF-8 NORMODOC_WINE_OWN_PREFIX=1
 unset LC_ALL
 
 mkdir "$work/Банки депо"
-printf '$CATEGORY: Колесные пары\r\nА {~1 ~2}\r\n' >"$work/Банки депо/Колёса.gift"
+printf '$CATEGORY: Колесные пары\r\n\r\nА {~1 ~2}\r\n' >"$work/Банки депо/Колёса.gift"
 printf '$CATEGORY: Автоматические тормоза\n\nВ {=1 ~2}\n' >"$work/Банки депо/Тормоза.gift"
 
 # in_console ARGUMENT...: runs the checker in a console of its own, in $work, as
@@ -49,9 +49,9 @@ in_console 'Банки депо\*.gift' 'Банки депо\*.txt'
 [ "$status" -eq 1 ] || fail "exit status $status with errors: $shown"
 expected='code page before: 866
 code page after: 866
-Банки депо\Колёса.gift:2: нет правильного ответа: нужна строка «=» или вес больше нуля «~%50%»
-Банки депо\Колёса.gift: файл с ошибками (1) программа пропустит целиком
 Банки депо\*.txt: Файл «Банки депо\*.txt» не найден.
+Банки депо\Колёса.gift:3: нет правильного ответа: нужна строка «=» или вес больше нуля «~%50%»
+Банки депо\Колёса.gift: файл с ошибками (1) программа пропустит целиком
 «Автоматические тормоза»: 1 вопрос: мало для прогона (нужно 5 в режиме обучения, 4 в режиме тестирования)'
 [ "$shown" = "$expected" ] || fail "the screen shows
 $shown
