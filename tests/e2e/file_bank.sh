@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # The real program with instructors' banks in its data directory, under a window
 # manager and with the accessibility bus up before it starts, as on a desktop where a
-# screen reader runs from log-in. A study run of a bank's topic, chosen from the
-# keyboard: answers ticked by a screen reader's press and judged with Return, one
-# answer ticked wrong with the mouse and judged with the keypad's Enter, which opens
-# the question's feedback in the help viewer, titled by the question's title and its
-# markup shown as written; the run ends with the right count. Then a question of
-# another bank, too long for the question box and with answer lines wider than the
-# list, at the scale factors 1, 1.5 and 2 (bank_long_x<scale>.png).
+# screen reader runs from log-in, and in a Russian locale (ru_RU.UTF-8, made with
+# localedef where the machine lacks it), whose decimal separator is the comma. The
+# topic "Колесные пары" has a good file, one with a weight written with a comma
+# (~%33,3%, which the locale's strtod would take), and a hidden file of binary junk as
+# a Mac leaves it (._kp.gift). Choosing the topic from the keyboard shows one box that
+# names the file with the comma, its line and its fault, and nothing of the hidden
+# file (bank_left_out.png); closed with Return, the good file's study run goes on:
+# answers ticked by a screen reader's press and judged with Return, among them a
+# question whose right answer is three lines weighted the Moodle way, ~%33.33333%
+# with a dot; one answer ticked wrong with the mouse and judged with the keypad's
+# Enter, which opens the question's feedback in the help viewer, titled by the
+# question's title and its markup shown as written; the run ends with the right
+# count. Then a question of another bank, too long for the question box and with
+# answer lines wider than the list, at the scale factors 1, 1.5 and 2
+# (bank_long_x<scale>.png).
 # Usage: file_bank.sh NORMODOC SHOTS_DIR
 set -euo pipefail
 exe=$(realpath "$1")
@@ -18,7 +26,7 @@ here=$(dirname "$(realpath "$0")")
 # shellcheck source=common.sh
 source "$here/common.sh"
 require_tools "file bank" Xvfb xdotool import "$convert" dbus-run-session \
-    dbus-update-activation-environment openbox wmctrl
+    dbus-update-activation-environment openbox wmctrl locale localedef
 [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "file bank: at-spi2-core is missing"; exit 1; }
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "file bank: python3-pyatspi is missing"; exit 1; }
 
@@ -35,14 +43,27 @@ export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
 fail() { echo "file bank FAILED: $* (display $DISPLAY)"; cat "$work/app.log" "$work/xvfb.log" 2>/dev/null; exit 1; }
 
-# The program with its data files beside it, as installed in one folder, and two banks.
+# The program runs in ru_RU.UTF-8: the system's, or else one of the run's own made
+# with localedef, found through LOCPATH.
+ru=(LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
+if ! locale -a 2>/dev/null | grep -qixE 'ru_RU\.utf-?8'; then
+    mkdir -p "$work/locale"
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >"$work/localedef.log" 2>&1 ||
+        fail "localedef could not make ru_RU.UTF-8"
+    ru+=(LOCPATH="$work/locale")
+fi
+[ "$(env "${ru[@]}" locale -k decimal_point 2>&1)" = 'decimal_point=","' ] ||
+    fail "ru_RU.UTF-8 is not there: locale reads '$(env "${ru[@]}" locale -k decimal_point 2>&1)'"
+
+# The program with its data files beside it, as installed in one folder, and the banks.
 prog=$work/prog
 mkdir -p "$prog/banks"
 bin=$(dirname "$exe")
 cp "$exe" "$bin/ALSN.hlp" "$bin/DOCUMENT.MDB" "$prog/"
 [ -e "$bin/libnormodoc_print.so" ] && cp "$bin/libnormodoc_print.so" "$prog/"
-# Five questions, each asked once in a study run; "Верно" is the right line. Only the
-# question with feedback is answered wrong, by its first line.
+# Five questions, each asked once in a study run; "Верно" are the right lines: of
+# "Бандаж" three, weighted as Moodle writes a third. Only the question with feedback
+# is answered wrong, by its first line.
 cat >"$prog/banks/kp.gift" <<'EOF'
 // Для проверки программы, не правила
 $CATEGORY: Колесные пары
@@ -57,10 +78,21 @@ $CATEGORY: Колесные пары
   ####Ответ <b>не</b> верен: гребень & обод измеряют шаблоном.
 }
 
-::Бандаж::Вопрос 4 {~Неверно ~Неверно =Верно}
+::Бандаж::Вопрос 4 {~%33.33333%Верно ~Неверно ~%33.33333%Верно ~%33.33333%Верно}
 
 ::Ось::Вопрос 5 {~Неверно ~Неверно ~Неверно =Верно}
 EOF
+# Another file of the topic, left out whole for the weight written with a comma on
+# its line 4, and a file the Finder leaves beside a copied one, which is no bank.
+cat >"$prog/banks/kp_2.gift" <<'EOF'
+// Для проверки программы, не правила
+$CATEGORY: Колесные пары
+
+::Обод::Вопрос из файла с ошибкой {~%33,3%Верно ~%33,3%Верно ~%33,3%Верно ~Неверно}
+EOF
+printf '\0\5\26\7\0\2\0\0Mac OS X        \0\2\0\0\0\11\0\0\0\62\0\0\16\260\377\376{=\0' >"$prog/banks/._kp.gift"
+# How the box about it begins, as the tree writes a line break.
+left_out="Файлы банков вопросов с ошибками пропущены целиком; вопросы остальных файлов раздела «Колесные пары» задаются.\\nФайл «$prog/banks/kp_2.gift», строка 4: неверный вес «%33,3...»: "
 feedback_page='Толщина гребня
 
 Ответ <b>не</b> верен: гребень & обод измеряют шаблоном.'
@@ -113,7 +145,7 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesk
 
 # Starts the program at the scale factor $1 and waits for its window at (wx, wy).
 start_program() {
-    QT_SCALE_FACTOR=$1 "$prog/normodoc" >"$work/app.log" 2>&1 &
+    env "${ru[@]}" QT_SCALE_FACTOR="$1" "$prog/normodoc" >"$work/app.log" 2>&1 &
     app_pid=$!
     scale=$1
     find_window "at scale $scale"
@@ -163,10 +195,29 @@ line_states() {
 }
 # The tree $1 read, and whether it shows: counters $2; the testing panel; the long
 # question; the end of the run.
-counters_are() { tree "$1" && seen="counters '$(counters "$1")'" && [ "$(counters "$1")" = "$2" ]; }
+counters_are() {
+    tree "$1" || return 1
+    ! box_in "$1" || fail "a box is up in the run ($1): $(box_text "$1")"
+    [[ "$(asked "$1")" != *"«Колесные пары»"*"нет вопросов"* ]] || fail "the topic has no questions: $(asked "$1")"
+    seen="counters '$(counters "$1")'" && [ "$(counters "$1")" = "$2" ]
+}
 panel_up() {
     tree "$1" && grep -qP '^ *radio button\t  Изучение документов и проверка знаний\t.*checked' "$(tree_file "$1")"
 }
+# A message box of the program's caption in tree $1, and the texts of its labels.
+box_in() { grep -qP '^  alert\tНормодок\t' "$(tree_file "$1")"; }
+box_text() {
+    awk -F'\t' '
+        { match($0, /^ */); depth = RLENGTH; sub(/^ */, "", $1) }
+        found && depth <= 2 { exit }
+        found && $1 == "label" && $2 != "" { print $2 }
+        depth == 2 && $1 == "alert" && $2 == "Нормодок" { found = 1 }' "$(tree_file "$1")"
+}
+box_up() { tree "$1" && box_in "$1"; }
+# The program's windows on the screen: its main window, and its box when one is up.
+windows() { xdotool search --onlyvisible --name '^Нормодок$' 2>/dev/null || true; }
+box_window() { box_win=$(windows | grep -vx "$window" | head -n1) && [ -n "$box_win" ]; }
+no_box_window() { [ "$(windows)" = "$window" ]; }
 long_question_up() { tree "$1" && [[ "$(asked "$1")" == "  $long_text ("* ]]; }
 run_ended() { tree "$1" && has_label "$1" 'Работа завершена'; }
 shot() { import -window root -crop "${WIDTH}x${HEIGHT}+$wx+$wy" +repage "$1"; }
@@ -199,13 +250,38 @@ viewer_shows() { help_win=$(viewer "$1") && [ -n "$help_win" ]; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 no_viewer() { [ -z "$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null)" ]; }
 
-# The study run at scale 1: the testing panel from the section menu, the bank's topic
-# from the keyboard in the topic box (Down four times: "Колесные пары").
+# The study run at scale 1, in the Russian locale: the program's environment names it
+# and the program has its numbers' rules mapped.
 start_program 1
+for var in LANG LC_ALL; do
+    grep -qzx "$var=ru_RU.UTF-8" "/proc/$app_pid/environ" || fail "the program runs without $var=ru_RU.UTF-8"
+done
+numeric='/usr/lib/locale/(locale-archive|ru_RU\.(UTF-8|utf8)/LC_NUMERIC)'
+[ -d "$work/locale" ] && numeric="\Q$work/locale/ru_RU.UTF-8/LC_NUMERIC\E"
+grep -qP " $numeric\$" "/proc/$app_pid/maps" || fail "the program has not loaded ru_RU.UTF-8 ($numeric)"
+# The testing panel from the section menu, the bank's topic from the keyboard in the
+# topic box (Down four times: "Колесные пары").
 click_at 24 414  # Изучение документов и проверка знаний
 wait_until "the testing panel" panel_up panel
 click_at 480 72  # the topic box
 xdotool key --delay 80 Down Down Down Down
+# One box names the file with the comma, with its line and fault, and only it: not
+# the hidden file.
+wait_until "the box about the file left out" box_up left_out
+box=$(box_text left_out)
+[[ "$box" == "$left_out"* ]] || fail "the box reads '$box', not '$left_out...'"
+[ "$(grep -o "«$prog/banks/" <<<"$box" | wc -l)" = 1 ] || fail "the box names more than the one file: '$box'"
+[[ "$box" != *._kp* ]] || fail "the box names the hidden file: '$box'"
+wait_until "the box's window" box_window
+eval "$(xdotool getwindowgeometry --shell "$box_win")"
+box_shot() { import -window "$box_win" "$1"; }
+box_drawn() { dark_in "$1" "$((WIDTH * 2 / 3))x$((HEIGHT / 3))+$((WIDTH / 4))+10"; }
+wait_until "the box drawn" settled_shot box_shot "$shots/bank_left_out.png" box_drawn
+# Closed with Return, the good file's run goes on and no other box comes.
+wait_until "the box active" active_is "$box_win"
+xdotool key Return
+wait_until "the box closed" no_box_window
+eval "$(xdotool getwindowgeometry --shell "$window")"
 right=0
 for n in 1 2 3 4 5; do
     # The question counter shows n (and the right ones so far) once question n is up.
@@ -237,11 +313,20 @@ for n in 1 2 3 4 5; do
         wait_until "the main window active again" active_is "$window"
         eval "$(xdotool getwindowgeometry --shell "$window")"
     else
-        # Right: the line "Верно" pressed by a screen reader, then Return.
-        prefix=$(grep -oP '^ \d\. (?=Верно$)' <<<"$lines") || fail "question '$question' has no line 'Верно': $lines"
-        tree "q${n}_pressed" "$prefix"
-        [[ "$(line_states "q${n}_pressed" "$prefix")" == *selected* ]] ||
-            fail "a screen reader's press did not tick line '$prefix' of '$question'"
+        # Right: the lines "Верно" pressed by a screen reader, then Return. Of "Вопрос
+        # 4" three, each weighted ~%33.33333%.
+        mapfile -t prefixes < <(grep -oP '^ \d\. (?=Верно$)' <<<"$lines")
+        right_lines=1
+        [ "$question" = '  Вопрос 4' ] && right_lines=3
+        [ "${#prefixes[@]}" = "$right_lines" ] ||
+            fail "question '$question' has not $right_lines lines 'Верно': $lines"
+        for prefix in "${prefixes[@]}"; do
+            tree "q${n}_pressed" "$prefix"
+        done
+        for prefix in "${prefixes[@]}"; do
+            [[ "$(line_states "q${n}_pressed" "$prefix")" == *selected* ]] ||
+                fail "a screen reader's presses did not tick line '$prefix' of '$question'"
+        done
         xdotool key Return
         right=$((right + 1))
     fi
