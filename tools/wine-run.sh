@@ -19,6 +19,16 @@
 # runs in into the prefix's registry, so a run in a locale of its own takes it.
 set -euo pipefail
 
+# Wine with the address space laid out as at every start: Debian's wine64 8.0 has no
+# preloader, and with randomization its loader's heap may come to cover the shared
+# user data at 0x7ffe0000, when Wine exits 1 at once ("failed to map the shared user
+# data", which WINEDEBUG=-all hides): 2 starts in 6,000 of an empty program, none
+# in 4,489 under setarch -R. So the whole script runs under it.
+if [ -z "${NORMODOC_WINE_FIXED_LAYOUT:-}" ]; then
+    export NORMODOC_WINE_FIXED_LAYOUT=1
+    exec setarch "$(uname -m)" -R "$0" "$@"
+fi
+
 build=$(realpath "$1")
 shift
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR PROGRAM.exe [ARGUMENT...]" >&2; exit 2; }

@@ -10,6 +10,17 @@
 # the start screen is compared with the Linux one.
 # Usage: run_wine_e2e.sh BUILD_DIR SHOTS_DIR [LINUX_SHOTS]
 set -euo pipefail
+
+# Wine with the address space laid out as at every start: Debian's wine64 8.0 has no
+# preloader, and with randomization its loader's heap may come to cover the shared
+# user data at 0x7ffe0000, when Wine exits 1 at once ("failed to map the shared user
+# data", which WINEDEBUG=-all hides): 2 starts in 6,000 of an empty program, none
+# in 4,489 under setarch -R. So the whole test runs under it.
+if [ -z "${NORMODOC_WINE_FIXED_LAYOUT:-}" ]; then
+    export NORMODOC_WINE_FIXED_LAYOUT=1
+    exec setarch "$(uname -m)" -R "$0" "$@"
+fi
+
 build=$(realpath "$1")
 shots=$(realpath -m "$2")
 linux_shots=${3:-}
