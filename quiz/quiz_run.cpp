@@ -152,7 +152,10 @@ void MainForm::JudgeAnswer() {
             pressHelpKey();
         } else if (const BankQuestion* q = fileQuestion()) {
             if (const std::string page = explanationPage(*q, AnswerCode); !page.empty()) {
-                services_.help.showText(helpFile_, q->title.empty() ? q->text : q->title, page);
+                // A title is one line; an [html] text may hold several.
+                std::string title = q->title.empty() ? q->text : q->title;
+                std::replace(title.begin(), title.end(), '\n', ' ');
+                services_.help.showText(helpFile_, title, page);
             }
         }
     }
