@@ -1,6 +1,7 @@
 #include "quiz/gift_bank.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -79,6 +80,23 @@ std::string lastPathPart(std::string_view value) {
         }
     }
     return std::string(trim(part));
+}
+
+// The first thing in a text of Moodle's auto-format that a browser would take for a
+// tag, such as "<b>" or "</p>"; empty when there is none.
+std::string firstTag(std::string_view text) {
+    for (std::size_t at = text.find('<'); at != std::string_view::npos;
+         at = text.find('<', at + 1)) {
+        std::size_t i = at + 1;
+        if (i < text.size() && text[i] == '/') ++i;
+        if (i >= text.size() || !std::isalpha(static_cast<unsigned char>(text[i]))) continue;
+        const std::size_t end = text.find('>', i);
+        if (end != std::string_view::npos && end - at <= 40 &&
+            text.substr(at, end - at).find('<', 1) == std::string_view::npos) {
+            return std::string(text.substr(at, end - at + 1));
+        }
+    }
+    return {};
 }
 
 // An answer line as written, before it is judged.
@@ -343,6 +361,14 @@ bool Reader::shown(std::string& text, TextFormat format, int line, std::string_v
         return false;
     }
     if (format == TextFormat::Html) text = htmlToPlainText(text);
+    if (format == TextFormat::Moodle) {
+        if (const std::string tag = firstTag(text); !tag.empty()) {
+            warning(line, std::string(what) + ": разметку «" + tag +
+                              "» Moodle покажет как HTML, а программа — знаками, как написана; "
+                              "чтобы и Moodle показал знаки, пометьте текст [plain], чтобы и "
+                              "программа показала текст без разметки — [html]");
+        }
+    }
     return true;
 }
 

@@ -107,6 +107,22 @@ TEST(MoodleForms, ReadAsMoodleReadsThem) {
     EXPECT_EQ(second.feedback, "второе");
 }
 
+// Moodle's auto-format, the default, shows markup as markup; here it is shown as
+// written. The checker says so; [plain] and [html] say which is meant.
+TEST(MoodleForms, MarkupInTextsWithoutAFormatIsWarnedOf) {
+    const BankReading r = read(
+        "$CATEGORY: Колесные пары\n\n"
+        "Ось <b>не</b> точится? {=Да ~Нет ####a < b, 2<3}\n\n"
+        "[plain]Ось <b>не</b> точится? {=Да ~Нет}\n\n"
+        "[html]Ось <b>не</b> точится? {=Да ~Нет}\n");
+    ASSERT_TRUE(r.errors.empty());
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_EQ(r.warnings[0].line, 3);
+    EXPECT_NE(r.warnings[0].text.find("«<b>»"), std::string::npos) << r.warnings[0].text;
+    EXPECT_EQ(r.topics.at(0).questions.at(0).text, "Ось <b>не</b> точится?");
+    EXPECT_EQ(r.topics.at(0).questions.at(2).text, "Ось не точится?");
+}
+
 TEST(MoodleForms, CategoryPathKeepsASlashOfAName) {
     const BankReading r = read("$CATEGORY: $course$/top/Депо//цех/ЭПК и автостоп\n\nА {=1 ~2}\n");
     ASSERT_TRUE(r.errors.empty());
