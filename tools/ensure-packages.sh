@@ -7,7 +7,7 @@ set -euo pipefail
 
 program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
          libsqlite3-dev libqt6help6 fonts-liberation sqlite3 libpq-dev
-         qt6-translations-l10n)
+         qt6-translations-l10n libgumbo-dev pkg-config)
 fuzz=(clang libclang-rt-14-dev)
 # The Windows build (tools/windows-toolchain.sh): the cross compilers, the tools that
 # unpack and build Debian's source packages, Wine with an X server for the tests, NSIS
@@ -22,7 +22,7 @@ tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdo
        clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian man-db locales
        postgresql
        dbus at-spi2-core python3-pyatspi openbox wmctrl x11-utils
-       pkg-config libxcb1-dev libxcb-damage0-dev)
+       libxcb1-dev libxcb-damage0-dev)
 
 case "${1:-program}" in
     program) wanted=("${program[@]}") ;;
