@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
              "б\xD0",
              "а\xEF\xBF\xBD"
              "б\xEF\xBF\xBD"},
+        // Gumbo writes this reference, too large for its int, as the lone byte 0x80.
+        Case{"reference_too_large", "а&#4294967168;б", "а\xEF\xBF\xBDб"},
         Case{"nul_is_dropped", std::string("а\0б", 5), "аб"},
         Case{"pre_keeps_blanks_and_line_ends",
              "До<pre>\n  отступ\n\tтаб  два\n\n\n\nконец</pre>После",
