@@ -85,6 +85,9 @@ endfunction()
 set(NORMODOC_VERSION ${PROJECT_VERSION})
 set(NORMODOC_QT_VERSION ${Qt6_VERSION})
 execute_process(COMMAND dpkg-query -W -f=\${Version} qt6-base-dev OUTPUT_VARIABLE NORMODOC_QT_DEBIAN)
+# gumbo, linked in statically: the toolchain builds the source package that the host's
+# repositories serve, the version of the host's libgumbo-dev, whose copyright is shipped.
+execute_process(COMMAND dpkg-query -W -f=\${Version} libgumbo-dev OUTPUT_VARIABLE NORMODOC_GUMBO_DEBIAN)
 set(_texts ${CMAKE_BINARY_DIR}/windows-texts)
 normodoc_windows_text(${PROJECT_SOURCE_DIR}/share/windows/README.txt ${_texts}/README.txt)
 normodoc_windows_text(${PROJECT_SOURCE_DIR}/share/windows/LICENSE.txt ${_texts}/LICENSE.txt)
@@ -99,6 +102,7 @@ set(_licences
     "SQLite=/usr/share/doc/libsqlite3-0/copyright"
     "PostgreSQL=/usr/share/doc/libpq5/copyright"
     "OpenSSL=/usr/share/doc/libssl3/copyright"
+    "Gumbo=/usr/share/doc/libgumbo1/copyright"
     "LGPL-3=/usr/share/common-licenses/LGPL-3"
     "GPL-3=/usr/share/common-licenses/GPL-3"
     "Apache-2.0=/usr/share/common-licenses/Apache-2.0")

@@ -14,10 +14,10 @@ namespace {
 // tree by recursion; its tokenizer takes time by the square of a tag's length when the
 // tag holds many attributes without values. A long text is therefore parsed in parts
 // of at most so many '<' and bytes, each cut before a '<' where one lies near enough.
-// A text that short (any question text) is parsed whole; a longer one loses only the
+// A text that short, as a question's is, is parsed whole; a longer one loses only the
 // structure open across a cut (a table's, a list's, a <pre>'s), or a tag cut in two.
 constexpr std::size_t kMarksPerPart = 2048;
-constexpr std::size_t kBytesPerPart = 64 * 1024;
+constexpr std::size_t kBytesPerPart = 512 * 1024;
 
 constexpr std::string_view kItemMarker = "– ";
 
@@ -38,6 +38,51 @@ std::size_t spaceAt(std::string_view s, std::size_t i) {
     }
 }
 
+// The length of the UTF-8 character at s[i], 0 if none begins there.
+std::size_t utf8At(std::string_view s, std::size_t i) {
+    const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (n == 0 || i + n > s.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    }
+    return n;
+}
+
+// Gumbo gives UTF-8, but for a numeric reference too large for its int, which it
+// writes as one byte: a byte that begins no UTF-8 character becomes U+FFFD.
+std::string asUtf8(std::string s) {
+    std::size_t i = 0;
+    while (i < s.size() && utf8At(s, i) > 0) i += utf8At(s, i);
+    if (i == s.size()) return s;
+    std::string out = s.substr(0, i);
+    while (i < s.size()) {
+        const std::size_t n = utf8At(s, i);
+        if (n > 0) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Collects what a reader sees: words, the blanks between them and the line ends. A
 // blank or a line end is owed until the next word, so that none comes at a line's
 // start or end, or at the start or end of the whole.
@@ -45,10 +90,16 @@ class TextBuilder {
   public:
     void text(std::string_view s);
     void blank() { blank_ = true; }
-    // A block's edge: the next word begins a line; inside a table cell, a blank.
-    void lineEnd() { cells_ > 0 ? blank() : void(breaks_ = std::max(breaks_, 1)); }
-    // <br>: one line end more, two at most (an empty line); inside a cell, a blank.
-    void lineBreak() { cells_ > 0 ? blank() : void(breaks_ = std::min(breaks_ + 1, 2)); }
+    // A block's edge: the next word begins a line. Inside a table cell, a blank.
+    void lineEnd() {
+        if (cells_ > 0) blank_ = true;
+        breaks_ = std::max(breaks_, cells_ > 0 ? 0 : 1);
+    }
+    // <br>: one line end more, two at most (an empty line). Inside a cell, a blank.
+    void lineBreak() {
+        if (cells_ > 0) blank_ = true;
+        breaks_ = std::min(breaks_ + (cells_ > 0 ? 0 : 1), 2);
+    }
     void itemMarker() { marker_ = true; }
     void enterPre() { ++pre_; }
     void leavePre() { --pre_; }
@@ -56,7 +107,7 @@ class TextBuilder {
     void leaveCell() { --cells_; }
     // A part of the text ends: what it left open ends with it.
     void endPart() { pre_ = cells_ = 0; }
-    std::string take() { return std::move(out_); }
+    std::string take() { return asUtf8(std::move(out_)); }
 
   private:
     void put(std::string_view visible);
@@ -72,7 +123,7 @@ class TextBuilder {
 void TextBuilder::put(std::string_view visible) {
     if (!out_.empty() && breaks_ > 0) {
         out_.append(static_cast<std::size_t>(breaks_), '\n');
-    } else if (blank_ && !out_.empty() && out_.back() != '\n' && !marker_) {
+    } else if (blank_ && !out_.empty()) {
         out_ += ' ';
     }
     if (marker_) out_ += kItemMarker;

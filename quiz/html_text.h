@@ -18,7 +18,9 @@ namespace normodoc {
 // without an empty line; each <br> is one more, so <br><br> gives an empty line. A
 // list item begins with "– ". A table row is a line, its cells separated by a blank
 // (inside a cell, block edges and <br> are blanks too). <pre> keeps its blanks and line
-// ends. &nbsp; is an ordinary blank; bytes that are not UTF-8 become U+FFFD.
+// ends. &nbsp; is an ordinary blank; bytes that are not UTF-8 become U+FFFD. A text of
+// more than 2048 '<' or 512 KiB is parsed in parts (html_text.cpp says why): the text
+// goes on across a cut, a table's, a list's or a <pre>'s structure does not.
 std::string htmlToPlainText(std::string_view html);
 
 }  // namespace normodoc

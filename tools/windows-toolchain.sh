@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Brings up what the Windows build needs, from Debian alone: the MinGW-w64 cross
 # compilers, Wine and NSIS by package name (tools/ensure-packages.sh windows), and
-# SQLite, GoogleTest, OpenSSL, libpq and Qt's qtbase cross-built for 64-bit Windows
-# from Debian's own source packages (apt-get source, through a source list made here
-# from the machine's apt sources; nothing else is downloaded).
+# SQLite, GoogleTest, OpenSSL, libpq, gumbo and Qt's qtbase cross-built for 64-bit
+# Windows from Debian's own source packages (apt-get source, through a source list made
+# here from the machine's apt sources; nothing else is downloaded).
 #
 # Everything is built once into a cache outside the checkout,
 #   NORMODOC_WINDOWS_CACHE (default ${XDG_CACHE_HOME:-~/.cache}/normodoc-windows),
@@ -51,7 +51,7 @@ if [ ! -e "$apt_dir/updated" ] || [ -n "$(find "$apt_dir/updated" -mmin +1440)" 
     touch "$apt_dir/updated"
 fi
 
-packages=(qt6-base sqlite3 googletest openssl postgresql-15)
+packages=(qt6-base sqlite3 googletest openssl postgresql-15 gumbo-parser)
 # Each source package at the newest version that the repositories list and serve (a
 # mirror can list a version whose files it no longer has); the download stays in the
 # private apt's cache.
@@ -150,6 +150,24 @@ if step libpq; then
     make -C "$b/src/include" install >>"$log" 2>&1
     make -C "$b/src/interfaces/libpq" install >>"$log" 2>&1
     done_step libpq
+fi
+
+if step gumbo; then
+    echo "gumbo ${version[gumbo-parser]}" >&2
+    fetch gumbo-parser
+    b=$out/build/gumbo
+    rm -rf "$b" && mkdir -p "$b"
+    # Plain C99 with nothing to configure: compiled straight into a static library, so
+    # that the program links it in and ships no DLL more.
+    for c in "$out/src/gumbo-parser/src"/*.c; do
+        o=${c##*/}
+        $cross-gcc-posix -std=c99 -O2 -Wall -c "$c" -o "$b/${o%.c}.o" >>"$log" 2>&1
+    done
+    mkdir -p "$deps/lib" "$deps/include"
+    rm -f "$deps/lib/libgumbo.a"
+    $cross-ar rcs "$deps/lib/libgumbo.a" "$b"/*.o
+    cp "$out/src/gumbo-parser/src/gumbo.h" "$out/src/gumbo-parser/src/tag_enum.h" "$deps/include/"
+    done_step gumbo
 fi
 
 if step qt; then

@@ -43,6 +43,7 @@ libwinpthread-1.dll
 licenses/Apache-2.0.txt
 licenses/GCC-runtime.txt
 licenses/GPL-3.txt
+licenses/Gumbo.txt
 licenses/LGPL-3.txt
 licenses/MinGW-w64.txt
 licenses/OpenSSL.txt
