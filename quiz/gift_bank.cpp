@@ -286,7 +286,9 @@ std::string Reader::unknownTopic(const NamedTopic& named) const {
 }
 
 void Reader::category(std::string_view value, int line) {
-    NamedTopic named{lastPathPart(value), line};
+    NamedTopic named;
+    named.name = lastPathPart(value);
+    named.line = line;
     if (value.find('\\') != std::string_view::npos) {
         // Moodle keeps escapes in a category as its own placeholders.
         error(line, "обратная косая черта в строке «$CATEGORY»: название раздела пишется без неё");

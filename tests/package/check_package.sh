@@ -70,7 +70,7 @@ depends=$(field Depends)
 recommends=$(field Recommends)
 echo "Depends: $depends"
 echo "Recommends: $recommends"
-for dep in libqt6widgets6 libsqlite3-0 libqt6printsupport6 libc6 qt6-translations-l10n \
+for dep in libqt6widgets6 libsqlite3-0 libqt6printsupport6 libc6 libgumbo1 qt6-translations-l10n \
     fonts-liberation hicolor-icon-theme; do
     grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
 done

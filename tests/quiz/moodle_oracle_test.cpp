@@ -118,7 +118,9 @@ std::vector<std::string> allFiles() {
 
 void expectSame(const BankQuestion& ours, const MoodleQuestion& m) {
     ASSERT_EQ(m.qtype, "multichoice");
-    if (!ours.title.empty()) EXPECT_EQ(ours.title, m.name);
+    if (!ours.title.empty()) {
+        EXPECT_EQ(ours.title, m.name);
+    }
     EXPECT_EQ(seen(ours.text), seen(m.text));
     EXPECT_EQ(seen(ours.feedback), seen(m.feedback));
     ASSERT_EQ(ours.lines.size(), m.answers.size());
