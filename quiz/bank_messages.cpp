@@ -25,8 +25,8 @@ std::string topicsNamed(const BankFileVerdict& file) {
     for (const NamedTopic& n : file.reading.named) {
         out += out.empty() ? "«" : ", «";
         out += n.name + "»";
-        if (!n.known && !n.near.empty()) {
-            out += " — похоже на «" + n.near + "», но в файле " + n.difference;
+        if (!n.known && !n.nearly.empty()) {
+            out += " — похоже на «" + n.nearly + "», но в файле " + n.difference;
         } else if (!n.known) {
             out += " — такого раздела нет";
         }

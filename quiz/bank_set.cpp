@@ -35,14 +35,14 @@ bool withinLimit(BankFileVerdict& file, std::map<std::string, std::size_t>& coun
 
 bool BankFileVerdict::concerns(std::string_view topic) const {
     return std::any_of(reading.named.begin(), reading.named.end(), [&](const NamedTopic& n) {
-        return (n.known && n.name == topic) || (!n.known && n.near == topic);
+        return (n.known && n.name == topic) || (!n.known && n.nearly == topic);
     });
 }
 
 bool BankFileVerdict::topicUntold() const {
     if (kind != BankNameKind::Bank || reading.errors.empty()) return false;
     return std::none_of(reading.named.begin(), reading.named.end(),
-                        [](const NamedTopic& n) { return n.known || !n.near.empty(); });
+                        [](const NamedTopic& n) { return n.known || !n.nearly.empty(); });
 }
 
 const TopicBank* BankSet::topic(std::string_view name) const {

@@ -271,8 +271,8 @@ void Reader::readLines(std::string_view bytes) {
 }
 
 std::string Reader::unknownTopic(const NamedTopic& named) const {
-    if (!named.near.empty()) {
-        return "неизвестный раздел «" + named.name + "»: похоже на раздел «" + named.near +
+    if (!named.nearly.empty()) {
+        return "неизвестный раздел «" + named.name + "»: похоже на раздел «" + named.nearly +
                "», но в файле " + named.difference;
     }
     std::string known;
@@ -300,12 +300,12 @@ void Reader::category(std::string_view value, int line) {
     if (!named.known) {
         std::vector<std::string_view> all(topics_.begin(), topics_.end());
         all.push_back(builtIn_);
-        const NearTopic near = nearTopic(named.name, all);
-        named.near = near.topic;
-        named.difference = near.difference;
+        const NearTopic nearly = nearTopic(named.name, all);
+        named.nearly = nearly.topic;
+        named.difference = nearly.difference;
     }
     out_.named.push_back(named);
-    if (named.name == builtIn_ || named.near == builtIn_) {
+    if (named.name == builtIn_ || named.nearly == builtIn_) {
         error(line, "раздел «" + std::string(builtIn_) +
                         "» встроен в программу; файл не может его заменить или дополнить");
         return;

@@ -53,7 +53,7 @@ struct NamedTopic {
     std::string name;  // the last part of the category path, as written
     int line = 0;
     bool known = false;      // one of the topics a bank may fill
-    std::string near;        // otherwise the topic it nearly names, or empty
+    std::string nearly;      // otherwise the topic it nearly names, or empty
     std::string difference;  // how it differs from `near`, in Russian
 };
 

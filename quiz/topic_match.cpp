@@ -119,12 +119,12 @@ NearTopic nearTopic(std::string_view written, std::span<const std::string_view> 
             std::vector<std::string> what = w.what;
             if (yo) what.push_back(hasYo(w.text) ? "буква «ё» вместо «е»" : "буква «е» вместо «ё»");
             if (letterCase) what.push_back("другие заглавные и строчные буквы");
-            if (what.empty()) continue;  // the same name: not a near miss
-            NearTopic near{std::string(topic), {}};
+            if (what.empty()) continue;  // the same name: not a nearly miss
+            NearTopic nearly{std::string(topic), {}};
             for (const std::string& d : what) {
-                near.difference += (near.difference.empty() ? "" : ", ") + d;
+                nearly.difference += (nearly.difference.empty() ? "" : ", ") + d;
             }
-            return near;
+            return nearly;
         }
     }
     return {};

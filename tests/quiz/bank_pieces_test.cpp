@@ -1,5 +1,5 @@
 // The pieces of reading a bank that users met as faults: numbers read by the locale,
-// Moodle's ways of writing a question, near misses of a topic's name, banks saved in
+// Moodle's ways of writing a question, nearly misses of a topic's name, banks saved in
 // another encoding, and the limits and order of a whole folder.
 #include <gtest/gtest.h>
 
@@ -144,9 +144,9 @@ TEST(NearTopics, NameWhatDiffers) {
         {" Колесные  пары ", "лишние пробелы"},
     };
     for (const auto& [written, difference] : cases) {
-        const NearTopic near = nearTopic(written, kBankTopics);
-        EXPECT_EQ(near.topic, "Колесные пары") << written;
-        EXPECT_EQ(near.difference, difference) << written;
+        const NearTopic nearly = nearTopic(written, kBankTopics);
+        EXPECT_EQ(nearly.topic, "Колесные пары") << written;
+        EXPECT_EQ(nearly.difference, difference) << written;
     }
     for (const char* far : {"Колесные пары", "Колесные", "Колесные парыы", "Тормоза", ""}) {
         EXPECT_EQ(nearTopic(far, kBankTopics).topic, "") << far;
