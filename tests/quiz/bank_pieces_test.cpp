@@ -52,7 +52,9 @@ TEST(Weights, AreNumbersWithADotOnly) {
     for (const auto& [text, value] : cases) {
         const std::optional<double> got = parseWeight(text);
         ASSERT_EQ(got.has_value(), value.has_value()) << "«" << text << "»";
-        if (value) EXPECT_DOUBLE_EQ(*got, *value) << text;
+        if (value) {
+            EXPECT_DOUBLE_EQ(*got, *value) << text;
+        }
     }
 }
 

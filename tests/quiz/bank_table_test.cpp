@@ -26,7 +26,9 @@ TEST(BankLocale, IsTheOneThisRunAskedFor) {
     ASSERT_TRUE(kLocaleTaken);
     EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), asked);
     // The locale really reads a decimal comma, as strtod did in the window.
-    if (std::string(asked).starts_with("ru_RU")) EXPECT_EQ(std::strtod("0,5", nullptr), 0.5);
+    if (std::string(asked).starts_with("ru_RU")) {
+        EXPECT_EQ(std::strtod("0,5", nullptr), 0.5);
+    }
 }
 
 std::vector<BankFileText> tableFiles() {
