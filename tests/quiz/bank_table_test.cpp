@@ -35,8 +35,10 @@ std::vector<BankFileText> tableFiles() {
     std::vector<BankFileText> files;
     for (const auto& entry : std::filesystem::directory_iterator(NORMODOC_BANK_TABLE "/banks")) {
         BankFileText& file = files.emplace_back();
-        file.name = entry.path().string();
-        file.kind = bankNameKind(entry.path().filename().string(), fileNamesIgnoreCase());
+        // As UTF-8, as the program names files, whatever the system's code page.
+        const auto utf8 = [](const std::u8string& s) { return std::string(s.begin(), s.end()); };
+        file.name = utf8(entry.path().u8string());
+        file.kind = bankNameKind(utf8(entry.path().filename().u8string()), fileNamesIgnoreCase());
         if (file.kind == BankNameKind::Bank) {
             file.error = readBankFile(file.name, file.name, kMaxBankFileSize, file.bytes);
         }

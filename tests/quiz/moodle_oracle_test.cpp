@@ -8,10 +8,10 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/bank_file.h"
 #include "quiz/gift_bank.h"
 #include "quiz/html_text.h"
 #include "quiz/topics.h"
@@ -94,11 +94,15 @@ std::string seen(const std::string& ours) {
     return seen(MoodleText{"plain", ours});
 }
 
+// A file's bytes, by a UTF-8 path on every system.
+std::string bytesOf(const std::string& path) {
+    std::string bytes;
+    EXPECT_EQ(readBankFile(path, path, kMaxBankFileSize, bytes), "");
+    return bytes;
+}
+
 BankReading readOurs(const std::string& name) {
-    std::ifstream in(kDir + name + ".gift", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str();
+    std::string text = bytesOf(kDir + name + ".gift");
     // Moodle's examples name no category; a bank here must.
     if (text.find("$CATEGORY:") == std::string::npos) {
         const std::size_t bom = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -181,16 +185,11 @@ TEST(MoodleOracle, ExportLoadsUneditedAndOtherKindsAreRefused) {
 // The copies of this program's own banks that went through Moodle are the banks as
 // they are now.
 TEST(MoodleOracle, CopiesOfOurBanksAreCurrent) {
-    const auto bytes = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    EXPECT_EQ(bytes(kDir + "ours_sample.gift"), bytes(NORMODOC_SAMPLE_BANK));
-    EXPECT_EQ(bytes(kDir + "ours_wheels.gift"), bytes(NORMODOC_BANK_TABLE "/banks/01 колёса.gift"));
-    EXPECT_EQ(bytes(kDir + "ours_brakes_export_form.gift"),
-              bytes(NORMODOC_BANK_TABLE "/banks/08 тормоза.gift"));
+    EXPECT_EQ(bytesOf(kDir + "ours_sample.gift"), bytesOf(NORMODOC_SAMPLE_BANK));
+    EXPECT_EQ(bytesOf(kDir + "ours_wheels.gift"),
+              bytesOf(NORMODOC_BANK_TABLE "/banks/01 колёса.gift"));
+    EXPECT_EQ(bytesOf(kDir + "ours_brakes_export_form.gift"),
+              bytesOf(NORMODOC_BANK_TABLE "/banks/08 тормоза.gift"));
 }
 
 }  // namespace
