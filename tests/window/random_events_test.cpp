@@ -388,6 +388,49 @@ std::uint32_t seedToUse() {
                            : 20261222u;
 }
 
+// The state before an answer was judged.
+struct Before {
+    std::int16_t answer, study, correct;
+};
+
+// A file's question is judged by its own right lines, and a wrong answer in study
+// mode opens its explanation, if it has one, as a page of its own; no other event
+// opens a page. `written` is the file question judged, or kWritten.end().
+std::string fileJudgementFault(const Harness& h, const std::string& what,
+                               std::map<std::string, Written>::const_iterator written,
+                               Before before, std::size_t pagesBefore) {
+    const MainForm& f = h.form;
+    const std::size_t pages = h.help.pages.size() - pagesBefore;
+    if (written == kWritten.end()) return pages != 0 ? "a page opened by " + what : "";
+    const Written& q = written->second;
+    const bool right = before.answer == q.rightCode;
+    const bool opens = !right && before.answer != 0 && before.study == 1 && !q.feedback.empty();
+    if (f.CorrectCount != before.correct + (right ? 1 : 0))
+        return "the answer " + std::to_string(before.answer) + " to \"" + written->first +
+               "\" counted " + toText(f.CorrectCount - before.correct);
+    if (pages != (opens ? 1u : 0u))
+        return std::to_string(pages) + " pages after the answer " + std::to_string(before.answer) +
+               " to \"" + written->first + "\"";
+    if (opens && h.help.pages.back() != std::pair{q.page, q.feedback})
+        return "the page \"" + h.help.pages.back().first + "\" for \"" + written->first + "\"";
+    return {};
+}
+
+// Choosing a topic whose bank cannot be asked shows why, in one box.
+std::string boxFault(const Harness& h, const std::string& what, std::int16_t testBefore,
+                     std::size_t messagesBefore) {
+    const std::size_t boxes = h.messages.shown.size() - messagesBefore;
+    const auto boxSays = [&](const std::string& part) {
+        return boxes == 1 && h.messages.shown.back().text.find(part) != std::string::npos;
+    };
+    const auto chose = [&](int line) { return what == "choose Razdel " + std::to_string(line); };
+    if (chose(kBrokenLine) && !boxSays("Файл «banks/b.gift», строка 5: нет правильного ответа"))
+        return "no box naming the broken file and its line";
+    if (chose(kBrakesLine) && testBefore != 1 && !boxSays("«Автоматические тормоза» вопросов: 4"))
+        return "no box on the brakes' four questions for a study run";
+    return {};
+}
+
 TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
     const std::uint32_t seed = seedToUse();
     const int events = eventsToRun();
@@ -446,38 +489,12 @@ TEST(RandomEvents, InvariantsHoldAfterEveryEvent) {
             (f.Vopros.text() != questionBefore || f.CorrectCount != correctBefore))
             broken = "Enter judged \"" + questionBefore + "\" under the topic \"" +
                      f.Razdel.text() + "\"";
-        // A file's question is judged by its own right lines, and a wrong answer in
-        // study mode opens its explanation, if it has one, as a page of its own.
-        const std::size_t pages = h->help.pages.size() - pagesBefore;
-        if (broken.empty() && judges && written != kWritten.end()) {
-            ++fileJudged;
-            const Written& q = written->second;
-            const bool right = answerBefore == q.rightCode;
-            const bool opens =
-                !right && answerBefore != 0 && studyBefore == 1 && !q.feedback.empty();
-            if (f.CorrectCount != correctBefore + (right ? 1 : 0))
-                broken = "the answer " + std::to_string(answerBefore) + " to \"" + written->first +
-                         "\" counted " + toText(f.CorrectCount - correctBefore);
-            else if (pages != (opens ? 1u : 0u))
-                broken = std::to_string(pages) + " pages after the answer " +
-                         std::to_string(answerBefore) + " to \"" + written->first + "\"";
-            else if (opens && h->help.pages.back() != std::pair{q.page, q.feedback})
-                broken = "the page \"" + h->help.pages.back().first + "\" for \"" + written->first +
-                         "\"";
-        } else if (broken.empty() && pages != 0) {
-            broken = "a page opened by " + step.what;
+        if (judges && written != kWritten.end()) ++fileJudged;
+        if (broken.empty()) {
+            broken = fileJudgementFault(*h, step.what, judges ? written : kWritten.end(),
+                                        {answerBefore, studyBefore, correctBefore}, pagesBefore);
         }
-        // Choosing a topic whose bank cannot be asked shows why, once.
-        const std::size_t boxes = h->messages.shown.size() - messagesBefore;
-        const auto boxSays = [&](const std::string& part) {
-            return boxes == 1 && h->messages.shown.back().text.find(part) != std::string::npos;
-        };
-        if (broken.empty() && chose(kBrokenLine) &&
-            !boxSays("Файл «banks/b.gift», строка 5: нет правильного ответа"))
-            broken = "no box naming the broken file and its line";
-        if (broken.empty() && chose(kBrakesLine) && testBefore != 1 &&
-            !boxSays("«Автоматические тормоза» вопросов: 4"))
-            broken = "no box on the brakes' four questions for a study run";
+        if (broken.empty()) broken = boxFault(*h, step.what, testBefore, messagesBefore);
 
         if (!hadEnded && f.ResumeOll.caption() == kRunEnded) {
             ++runsEnded;
