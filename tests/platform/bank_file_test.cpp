@@ -88,6 +88,18 @@ std::vector<BankFileCase> cases() {
     return c;
 }
 
+// The limit is the largest size read: a bank of exactly 2 MB is read whole.
+TEST(BankFileLimit, AFileOfExactlyTheLimitIsRead) {
+    const fs::path path = fs::temp_directory_path() / "normodoc-bank-limit.gift";
+    write(path);
+    fs::resize_file(path, kMaxBankFileSize);
+    std::string bytes;
+    EXPECT_EQ(readBankFile(path.string(), "b.gift", kMaxBankFileSize, bytes), "");
+    EXPECT_EQ(bytes.size(), kMaxBankFileSize);
+    EXPECT_TRUE(bytes.starts_with("$CATEGORY: Колесные пары\r\n"));
+    fs::remove(path);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, BankFileRead, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -84,6 +84,9 @@ done < <(grep -v '^#' "$table/expected.txt")
 # Every expected line, in order, and no message on a line that is not expected.
 at=0
 mapfile -t got <<<"$out"
+# Four questions are enough for a test run and no study run, and the summary says so.
+grep -qxF '«Автоматические тормоза»: 4 вопроса: хватит только для режима тестирования (в режиме обучения нужно 5)' <<<"$out" ||
+    fail "the table: no summary of the brakes' four questions: $out"
 # A line begins as expected and holds the part of the message the table gives.
 matches() { [[ "$1" == "${2%%$'\t'*}"* && "$1" == *"${2#*$'\t'}"* ]]; }
 for want in "${lines[@]}"; do

@@ -106,5 +106,21 @@ TEST(BankFolder, ReadsTheGiftEntriesInNameOrderAndRefusesWhatIsNoFile) {
 #endif
 }
 
+// A folder copied from Windows may come as "Banks" or "BANKS": it is the bank folder
+// still, on every system.
+TEST(BankFolder, IsFoundWhateverTheLetterCaseOfItsName) {
+    for (const QString& name : {QStringLiteral("Banks"), QStringLiteral("BANKS")}) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkdir(name));
+        write(root.filePath(name + QStringLiteral("/kp.gift")), "$CATEGORY: Колесные пары\n");
+        BankFolder folder{QDir(root.path())};
+        const std::vector<BankFileText> files = folder.readAll();
+        ASSERT_EQ(files.size(), 1u) << name.toStdString();
+        EXPECT_EQ(files[0].bytes, "$CATEGORY: Колесные пары\n");
+        EXPECT_EQ(folder.folder(), QDir::toNativeSeparators(root.filePath(name)).toStdString());
+    }
+}
+
 }  // namespace
 }  // namespace normodoc
