@@ -139,33 +139,21 @@ std::string displayText(const PGresult* result, int column) {
     return text;
 }
 
-// A message without a password that the user's string or the password file gave
-// (libpq repeats a bad part of a URI word for word, in double quotes). A password of
-// three characters or more is masked wherever it appears; a shorter one only where
-// it is a quoted part, so that it does not garble the words around it.
-std::string scrubbed(const QString& message, const std::vector<std::string>& secrets) {
-    std::string text = message.toStdString();
-    for (const std::string& secret : secrets) {
-        if (secret.empty()) continue;
-        if (secret.size() >= 3) {
-            for (auto at = text.find(secret); at != std::string::npos;
-                 at = text.find(secret, at + 3)) {
-                text.replace(at, secret.size(), "***");
-            }
-            continue;
+// Whether showing `text` would let a password, or a part of it, be told. Nothing is
+// masked in place: a mask among the words around it (`port ***` under «порт 56001»,
+// `user "***"`) tells the password as well as the password itself. A password of three
+// characters or more tells in any text that holds it, and a name shown whole tells a
+// password that holds the name; a shorter one, which any text holds by chance, only
+// where it stands alone, a quoted part or the whole name.
+bool tells(const std::string& text, const std::vector<std::string>& secrets, bool wholeName) {
+    return std::any_of(secrets.begin(), secrets.end(), [&](const std::string& secret) {
+        if (secret.empty()) return false;
+        if (secret.size() < 3) {
+            return text == secret || text.find('"' + secret + '"') != std::string::npos;
         }
-        for (auto open = text.find('"'); open != std::string::npos;) {
-            const auto close = text.find('"', open + 1);
-            if (close == std::string::npos) break;
-            if (text.compare(open + 1, close - open - 1, secret) == 0) {
-                text.replace(open + 1, close - open - 1, "***");
-                open = text.find('"', open + 5);
-            } else {
-                open = text.find('"', close + 1);
-            }
-        }
-    }
-    return text;
+        return text.find(secret) != std::string::npos ||
+               (wholeName && text.size() >= 3 && secret.find(text) != std::string::npos);
+    });
 }
 
 // The password written in a connection string, as far as it can be made out even
@@ -327,6 +315,9 @@ class Link {
     // its last result, or the first failure.
     Answer answer(Deadline deadline, bool pipeline);
     void nameServer(const QString& host, const QString& port);
+    // A name as the box shows it: "(скрыто)" where it would tell the password.
+    QString shown(const QString& name) const;
+    QString shownServer() const;
 
     std::string connection_;
     NetworkWait& wait_;
@@ -335,6 +326,7 @@ class Link {
     std::vector<std::string> secrets_;
     Connection conn_;
     QString server_, database_, user_;
+    std::vector<std::string> serverParts_;  // its host and port, each as named
     std::map<std::string, std::string> statements_;
     bool prepared_ = false;  // statements_ prepared in this session
 };
@@ -342,6 +334,18 @@ class Link {
 void Link::nameServer(const QString& host, const QString& port) {
     server_ = host;
     if (!port.isEmpty()) server_ += QStringLiteral(", порт %1").arg(port);
+    serverParts_ = {host.toStdString(), port.toStdString()};
+}
+
+QString Link::shown(const QString& name) const {
+    return tells(name.toStdString(), secrets_, true) ? QStringLiteral("(скрыто)") : name;
+}
+
+QString Link::shownServer() const {
+    const bool hides =
+        std::any_of(serverParts_.begin(), serverParts_.end(),
+                    [&](const std::string& part) { return tells(part, secrets_, true); });
+    return hides ? QStringLiteral("(скрыто)") : server_;
 }
 
 std::optional<Failure> Link::connect() {
@@ -688,7 +692,7 @@ std::string Link::message(const Failure& f, bool opening) const {
             what = QStringLiteral(
                        "сервер отказал во входе пользователю «%1»: неверное имя "
                        "пользователя или пароль.")
-                       .arg(user_);
+                       .arg(shown(user_));
             todo = QStringLiteral(
                 "Проверьте имя и пароль (в файле паролей PostgreSQL или в "
                 "NORMODOC_DATABASE) или обратитесь к администратору.");
@@ -700,7 +704,7 @@ std::string Link::message(const Failure& f, bool opening) const {
                 "к администратору.");
             break;
         case Problem::NoTable:
-            what = QStringLiteral("в базе нет таблицы «%1».").arg(table);
+            what = QStringLiteral("в базе нет таблицы «%1».").arg(shown(table));
             todo = admin;
             break;
         case Problem::NoField:
@@ -708,13 +712,14 @@ std::string Link::message(const Failure& f, bool opening) const {
                        ? QStringLiteral(
                              "в таблице «%1» нет поля «Position», задающего порядок "
                              "записей.")
-                             .arg(table)
-                       : QStringLiteral("в таблице «%1» нет поля «%2».").arg(table, qs(f.subject));
+                             .arg(shown(table))
+                       : QStringLiteral("в таблице «%1» нет поля «%2».")
+                             .arg(shown(table), shown(qs(f.subject)));
             todo = admin;
             break;
         case Problem::NotPermitted:
             what = QStringLiteral("пользователю «%1» не разрешено читать таблицу «%2».")
-                       .arg(user_, table);
+                       .arg(shown(user_), shown(table));
             todo = QStringLiteral(
                 "Обратитесь к администратору: нужно право SELECT на эту "
                 "таблицу.");
@@ -732,12 +737,24 @@ std::string Link::message(const Failure& f, bool opening) const {
     if (f.problem != Problem::BadString) {
         text = (opening ? QStringLiteral("Не удаётся открыть базу данных «%1» на сервере «%2»: %3")
                         : QStringLiteral("Чтение базы данных «%1» на сервере «%2» прервано: %3"))
-                   .arg(database_, server_, text);
+                   .arg(shown(database_), shownServer(), text);
     }
-    // Only libpq's and the server's words can repeat a password; ours name the server,
-    // the database and the user as libpq parsed them.
+    // libpq's and the server's own words are shown only where they cannot tell the
+    // password; ours name the server, the database and the user as libpq parsed them,
+    // each hidden where it would.
+    // A name hidden in ours stays hidden: theirs repeat the names.
+    bool repeats = false;
+    std::vector<std::string> names = serverParts_;
+    names.push_back(user_.toStdString());
+    names.push_back(database_.toStdString());
+    for (const std::string& name : names) {
+        repeats |= !name.empty() && tells(name, secrets_, true) &&
+                   f.detail.find(name) != std::string::npos;
+    }
     std::string out = text.toStdString();
-    if (!f.detail.empty()) out += "\n\n" + scrubbed(qs(f.detail), secrets_);
+    if (!f.detail.empty() && !repeats && !tells(f.detail, secrets_, false)) {
+        out += "\n\n" + f.detail;
+    }
     return out;
 }
 

@@ -165,6 +165,42 @@ TEST(ServerConnection, FailuresNameServerAndDatabaseAndNeverThePassword) {
     }
 }
 
+// Refused log-ins whose passwords are, or hold, the names and numbers a box shows: no
+// box shows the password, a part of it, or a mask in its place, which would tell it
+// as well by the words around it.
+TEST(ServerConnection, NoBoxTellsThePasswordOrAPartOfIt) {
+    Cluster& cluster = Cluster::get();
+    ASSERT_TRUE(cluster.up());
+    const std::string port = cluster.port();
+    // Each name the box may show, in the forms it is shown in.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> shownNames = {
+        {port, {"порт " + port, "PGSQL." + port}},
+        {"normodoc_reader", {"«normodoc_reader»", "\"normodoc_reader\""}},
+        {"normodoc", {"«normodoc»", "\"normodoc\""}},
+        {cluster.dir(), {"«" + cluster.dir(), "\"" + cluster.dir()}},
+    };
+    const std::vector<std::string> passwords = {
+        port, "normodoc_reader", "normodoc", "x" + port + "y", "normodoc_reader!", cluster.dir()};
+    for (const std::string& password : passwords) {
+        SCOPED_TRACE(password);
+        std::string error;
+        EXPECT_EQ(
+            openServer("host=" + cluster.dir() + " port=" + port +
+                           " dbname=normodoc user=normodoc_reader password='" + password + "'",
+                       error),
+            nullptr);
+        EXPECT_TRUE(contains(error, "отказал во входе")) << error;
+        EXPECT_FALSE(contains(error, password)) << error;
+        EXPECT_FALSE(contains(error, "***")) << error;
+        for (const auto& [name, forms] : shownNames) {
+            if (!contains(password, name)) continue;
+            for (const std::string& form : forms) {
+                EXPECT_FALSE(contains(error, form)) << form << "\n" << error;
+            }
+        }
+    }
+}
+
 // The session is read-only although the role could write and the string asks for
 // a writable session: a table whose reading writes cannot be read.
 TEST(ServerConnection, TheSessionIsReadOnlyWhateverTheStringAsks) {
