@@ -41,9 +41,11 @@ TEST(WindowsServer, LibpqReadsTheClusterInPlainTcpAndOverTls) {
         {"TLS required", NORMODOC_PG_TLS_STATE, "host=127.0.0.1 sslmode=require", false, ""},
         {"TLS required, by name, in the event loop", NORMODOC_PG_TLS_STATE,
          "host=localhost sslmode=require", true, ""},
-        // The cluster takes TLS only: so the cases above did go over TLS.
+        // The cluster takes TLS only: so the cases above did go over TLS. (The server's
+        // words, "no encryption", name the user, whose name holds the test cluster's
+        // password, and are left out of the box.)
         {"TLS refused by the client", NORMODOC_PG_TLS_STATE, "host=127.0.0.1 sslmode=disable",
-         false, "no encryption"},
+         false, "сервер отказал во входе"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
