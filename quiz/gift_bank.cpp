@@ -40,6 +40,20 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Calls `each(text, number)` for every line of `bytes`, its CR of a CRLF dropped.
+template <class Each>
+void forEachLine(std::string_view bytes, Each each) {
+    int line = 0;
+    for (std::size_t start = 0; start <= bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view text = bytes.substr(start, end - start);
+        if (text.ends_with('\r')) text.remove_suffix(1);
+        each(text, ++line);
+        start = end + 1;
+    }
+}
+
 // Text of tokens [from, to): line ends of the file become blanks, escaped line breaks
 // stay; blanks at both ends dropped.
 std::string textOf(const Tokens& t, std::size_t from, std::size_t to) {
@@ -197,25 +211,13 @@ bool Reader::encodingIsUtf8(std::string_view bytes) {
 // that is not UTF-8 is taken as Windows-1251 when `lineByLine1251`.
 void Reader::tellTopics(std::string_view text, bool lineByLine1251) {
     const std::vector<BankMessage> errors = out_.errors;
-    int line = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view bare = trim(text.substr(start, end - start));
-        ++line;
-        start = end + 1;
-        if (bare.ends_with('\r')) bare.remove_suffix(1);
-        if (!bare.starts_with(kCategory)) continue;
-        std::string value(trim(bare.substr(kCategory.size())));
-        bool utf8 = true;
-        for (std::size_t i = 0; i < value.size() && utf8;) {
-            const std::size_t n = utf8SequenceLength(value, i);
-            utf8 = n > 0;
-            i += n;
-        }
-        if (!utf8 && !lineByLine1251) continue;
-        category(utf8 ? value : utf8FromWindows1251(value), line);
-    }
+    forEachLine(text, [&](std::string_view line, int number) {
+        const std::string_view bare = trim(line);
+        if (!bare.starts_with(kCategory)) return;
+        const std::string value(trim(bare.substr(kCategory.size())));
+        const bool utf8 = isUtf8(value);
+        if (utf8 || lineByLine1251) category(utf8 ? value : utf8FromWindows1251(value), number);
+    });
     out_.errors = errors;
     out_.topics.clear();
 }
@@ -229,17 +231,10 @@ void Reader::readLines(std::string_view bytes) {
         if (!block.empty()) question(block);
         block.clear();
     };
-    int line = 0, categoryAt = 0;  // a $CATEGORY line not yet followed by a blank one
-    std::size_t start = 0;
-    while (start <= bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view text = bytes.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        ++line;
-        start = end + 1;
+    int categoryAt = 0;  // a $CATEGORY line not yet followed by a blank one
+    forEachLine(bytes, [&](std::string_view text, int line) {
         const std::string_view bare = trim(text);
-        if (bare.starts_with("//")) continue;
+        if (bare.starts_with("//")) return;
         if (bare.empty()) {
             flush();
             categoryAt = 0;
@@ -252,21 +247,19 @@ void Reader::readLines(std::string_view bytes) {
             flush();
             category(trim(bare.substr(kCategory.size())), line);
             categoryAt = line;
+            return;
         } else if (categoryAt != 0) {
             error(line,
                   "вопрос сразу после строки «$CATEGORY»: между ними нужна пустая строка, "
                   "иначе Moodle примет вопрос за часть названия раздела и потеряет его");
             categoryAt = 0;
-            block.emplace_back(text, line);
         } else if (bare == "0") {
             error(line,
                   "строка из одного «0»: Moodle считает её пустой и разрывает на ней "
                   "вопрос; допишите к ней текст");
-            block.emplace_back(text, line);
-        } else {
-            block.emplace_back(text, line);
         }
-    }
+        if (!bare.empty()) block.emplace_back(text, line);
+    });
     flush();
 }
 

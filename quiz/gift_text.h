@@ -12,6 +12,9 @@ namespace normodoc {
 // The length of the UTF-8 sequence that starts at s[i], or 0 where none valid does.
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
 
+// Whether `s` is UTF-8 throughout.
+bool isUtf8(std::string_view s);
+
 // Windows-1251 (a Russian Windows's "ANSI", as Notepad saves) or UTF-16 text as
 // UTF-8, so that a bank saved so can be told by its topic; a byte or unit that has no
 // character gives U+FFFD.

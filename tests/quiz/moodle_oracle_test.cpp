@@ -177,7 +177,7 @@ TEST(MoodleOracle, ExportLoadsUneditedAndOtherKindsAreRefused) {
     }
     for (const char* name : {"true_false", "short_answer", "numerical", "matching", "essay",
                              "description", "missing_word", "weight_double_minus", "splitting",
-                             "multiple_choice", "special_characters", "cr_only"}) {
+                             "multiple_choice", "escaped_characters", "cr_only"}) {
         EXPECT_FALSE(readOurs(name).errors.empty()) << name;
     }
 }
