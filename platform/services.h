@@ -86,7 +86,9 @@ class RecordCursor {
     // database; empty when it moved or simply had nowhere to go.
     virtual std::string moveError() const { return {}; }
     // The current record's fields, in the order asked for at opening, as text for
-    // display; empty while the table has no record.
+    // display; empty while the table has no record. A field longer than the labels
+    // could ever show is given as its start with a mark that it goes on (the engines'
+    // bound, storage/shown_field.h), so that its size never holds up a move.
     virtual std::vector<std::string> values() const = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/system.h"
 #include "platform/system_services.h"
 #include "storage/host_lookup.h"
+#include "storage/shown_field.h"
 #include "storage/storage_system.h"
 
 namespace normodoc {
@@ -136,7 +137,7 @@ std::string displayText(const PGresult* result, int column) {
                          match.captured(3).toInt());
         if (date.isValid()) return date.toString(QStringLiteral("dd.MM.yyyy")).toStdString();
     }
-    return text;
+    return shownField(text);
 }
 
 // Whether showing `text` would let a password, or a part of it, be told. Nothing is
@@ -547,6 +548,19 @@ Answer Link::answer(Deadline deadline, bool pipeline) {
     return Answer(nullptr, failure(problemOfState(state ? state : ""), detail));
 }
 
+// A field of the table found (`found`: its fields' names and types) as the select list
+// reads it: only as far as it is shown, as text; a timestamp with time zone, which is
+// short, as itself, so that its zone can be told from its type.
+std::string shownPart(const PGresult* found, const std::string& name, const std::string& quoted) {
+    for (int i = 0; i < PQntuples(found); ++i) {
+        if (!PQgetisnull(found, i, 2) && PQgetvalue(found, i, 2) == name &&
+            std::stoul(PQgetvalue(found, i, 3)) == kTimestampTzType) {
+            return quoted;
+        }
+    }
+    return "left(" + quoted + "::text, " + std::to_string(kFetchedCharacters) + ")";
+}
+
 std::optional<Failure> Link::findTable() {
     PGconn* c = conn_.get();
     wait_.begin(
@@ -556,7 +570,7 @@ std::optional<Failure> Link::findTable() {
     const char* param[] = {table_.c_str()};
     const bool sent = PQsendQueryParams(
         c,
-        "SELECT n.nspname, c.relname, a.attname FROM pg_catalog.pg_class c "
+        "SELECT n.nspname, c.relname, a.attname, a.atttypid FROM pg_catalog.pg_class c "
         "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
         "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
         "AND NOT a.attisdropped "
@@ -591,7 +605,7 @@ std::optional<Failure> Link::findTable() {
     for (const std::string& field : fields_) {
         const auto name = column(field);
         if (!name) return Failure{Problem::NoField, {}, field};
-        select += ", " + quoted(c, *name);
+        select += ", " + shownPart(r, *name, quoted(c, *name));
     }
     select += " FROM " + relation + " ";
     const std::string key = quoted(c, *position);

@@ -9,6 +9,7 @@
 
 #include "platform/system.h"
 #include "storage/data_files.h"
+#include "storage/shown_field.h"
 #include "storage/sqlite_reader.h"
 
 namespace normodoc {
@@ -274,8 +275,16 @@ class SqliteCursor : public RecordCursor {
 
     // Prepares the queries of the four moves, in rowid order.
     Failure prepare(const QString& table, const QStringList& fields) {
+        // A text or blob only as far as it is shown, which SQLite reads whole but
+        // never hands over; numbers and nulls as they are.
         QStringList columns;
-        for (const QString& f : fields) columns << quoteIdentifier(f);
+        for (const QString& f : fields) {
+            columns << QStringLiteral(
+                           "CASE typeof(%1) WHEN 'text' THEN substr(%1, 1, %2) WHEN 'blob' "
+                           "THEN substr(%1, 1, %3) ELSE %1 END")
+                           .arg(quoteIdentifier(f), QString::number(kFetchedCharacters),
+                                QString::number(kFetchedBytes));
+        }
         const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 ")
                                    .arg(columns.join(QLatin1String(", ")), quoteIdentifier(table));
         auto prepare = [&](std::optional<sqlite::Statement>& query, const QString& rest) {
@@ -343,7 +352,7 @@ class SqliteCursor : public RecordCursor {
         rowid_ = rowid;
         values_.clear();
         for (int i = 1; i <= fieldCount_; ++i) {
-            values_.push_back(displayText(query.value(i)).toStdString());
+            values_.push_back(shownField(displayText(query.value(i)).toStdString()));
         }
         // Ends the read, so that the connection holds no lock between moves.
         query.restart();
