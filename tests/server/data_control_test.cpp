@@ -152,6 +152,14 @@ void walk(RecordCursor& c, const std::vector<Record>& expected) {
 
 const char* const kText = "Number TEXT, Name TEXT, MiniText TEXT, Boss TEXT, Date TEXT";
 
+std::string times(int count, const std::string& piece) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+// «𝄞» is one character of four bytes in UTF-8.
+const std::string kClef = "𝄞";
+
 struct TableCase {
     const char* name;
     const char* columns;
@@ -178,6 +186,16 @@ const TableCase kCases[] = {
      {"'Т-21', 'И', 'т', 'Ц', '1996-10-30'"},
      {{"Т-21", "И", "т", "Ц", "30.10.1996"}}},
     {"empty_table", kText, {}, {}},
+    // A label is given at most 4096 characters of a field, and a mark where the field
+    // goes on; never a part of a character.
+    {"fields_longer_than_a_label_shows",
+     kText,
+     {"'" + times(4096, "x") + "', '" + times(4097, "я") + "', '" + times(4095, "x") + kClef +
+          "y', '" + times(4096, "x") + kClef + "', '" + times(5000, kClef) + "'",
+      "'Б', 'н', 'т', NULL, '1993-04-26'"},
+     {{times(4096, "x"), times(4096, "я") + "…", times(4095, "x") + kClef + "…",
+       times(4096, "x") + "…", times(4096, kClef) + "…"},
+      {"Б", "н", "т", "", "26.04.1993"}}},
     {"date_and_timestamp_fields",
      "Number TEXT, Name TEXT, MiniText TEXT, Boss DATE, Date TIMESTAMP",
      {"'1', 'н', 'т', '1993-04-26', '1997-09-24 00:00:00'",

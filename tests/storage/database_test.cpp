@@ -70,9 +70,12 @@ TEST(SqliteData, MovesThroughTheTableInItsOrderAndStopsAtTheEnds) {
 // Whatever the engine stores in a field, the bound label shows it as the user reads it.
 TEST(SqliteData, ShowsEachKindOfStoredValueAsText) {
     struct Row {
-        const char* stored;
+        std::string stored;
         std::string shown;
     };
+    std::string longBlob = "x'", manyYa;
+    for (int i = 0; i < 10'000; ++i) longBlob += "d18f";  // «я» in UTF-8
+    for (int i = 0; i < 4096; ++i) manyYa += "я";
     const std::vector<Row> rows = {
         {"42", "42"},
         {"-9223372036854775808", "-9223372036854775808"},
@@ -89,13 +92,15 @@ TEST(SqliteData, ShowsEachKindOfStoredValueAsText) {
         {"'2003-02-29'", "2003-02-29"},  // no such day: shown as stored
         {"'1997-09-24T00:00:00.000'", "24.09.1997"},
         {"'1997-09-24 12:30:00'", "1997-09-24 12:30:00"},
+        // A blob longer than a label could show: its first 4096 characters and the mark.
+        {longBlob + "'", manyYa + "…"},
     };
     Dir d;
     // Columns without a declared type keep each value in the kind it was written in.
     QStringList sql{"CREATE TABLE AllDocument (Number, Name, MiniText, Boss, Date)"};
     for (const Row& row : rows) {
         sql << QStringLiteral("INSERT INTO AllDocument VALUES ('', '', '', '', %1)")
-                   .arg(QString::fromUtf8(row.stored));
+                   .arg(QString::fromStdString(row.stored));
     }
     runSql(d.path("DOCUMENT.MDB"), sql);
     std::string error;
@@ -103,9 +108,9 @@ TEST(SqliteData, ShowsEachKindOfStoredValueAsText) {
     ASSERT_NE(c, nullptr) << error;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) {
-            ASSERT_TRUE(c->moveNext()) << rows[i].stored;
+            ASSERT_TRUE(c->moveNext()) << rows[i].stored.substr(0, 40);
         }
-        EXPECT_EQ(c->values().at(4), rows[i].shown) << rows[i].stored;
+        EXPECT_EQ(c->values().at(4), rows[i].shown) << rows[i].stored.substr(0, 40);
     }
 }
 
