@@ -85,8 +85,7 @@ struct BrowsingWindow {
 
 // Moves through the whole table `rounds` times and returns, per big record, the
 // longest block of the event loop on each move onto it, the labels painted.
-std::vector<std::vector<std::chrono::milliseconds>> blocksOfMoves(BrowsingWindow& w,
-                                                                  int rounds) {
+std::vector<std::vector<std::chrono::milliseconds>> blocksOfMoves(BrowsingWindow& w, int rounds) {
     std::vector<std::vector<std::chrono::milliseconds>> blocks(std::size(kBig));
     testing::LoopWatch watch;
     for (int round = 0; round < rounds; ++round) {
@@ -165,7 +164,8 @@ void checkBrowsing(const char* engine, Database& database) {
 
 TEST(BigFields, TheFileShowsTheirStartAndNeverHoldsTheWindow) {
     QTemporaryDir dir;
-    const std::string path = QDir(dir.path()).filePath(QStringLiteral("DOCUMENT.MDB")).toStdString();
+    const std::string path =
+        QDir(dir.path()).filePath(QStringLiteral("DOCUMENT.MDB")).toStdString();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
@@ -174,10 +174,10 @@ TEST(BigFields, TheFileShowsTheirStartAndNeverHoldsTheWindow) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_stmt* insert = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "INSERT INTO AllDocument (Number, Name, MiniText) VALUES (?, ?, ?)",
-                                 -1, &insert, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "INSERT INTO AllDocument (Number, Name, MiniText) VALUES (?, ?, ?)",
+                           -1, &insert, nullptr),
+        SQLITE_OK);
     for (const Row& row : tableRows()) {
         int column = 0;
         for (const std::string* text : {&row.number, &row.name, &row.summary}) {
