@@ -53,13 +53,17 @@ constexpr milliseconds kRounding = 100ms;
 constexpr milliseconds kLate = 3s;
 static_assert(PostgresDatabase::kQueryDeadline + kLate < PostgresDatabase::kLogInDeadline);
 
-// A log-in over TLS takes six round trips on a real link: the TCP connection, the
-// SSLRequest, the TLS handshake, the startup packet and SCRAM's two messages (the
-// session's parameters come with the last answer). The proxy delays all but the
-// first. The slowest link the README promises with TLS still logs in within the
-// deadline with time to spare.
-constexpr int kTlsLogInRoundTrips = 6;
-constexpr milliseconds kSlowTlsLink = 700ms;
+// The slowest links the README promises, each way, and the round trips of a log-in
+// over them on a real link: the TCP connection, the SSLRequest (sslmode=prefer asks
+// too), the startup packet and SCRAM's two messages (the session's parameters come
+// with the last answer); with TLS its handshake as well, two round trips, as the
+// server's default curve (prime256v1) is not the key the client offers first. The
+// proxy delays all but the first. Each still logs in with a second to spare.
+constexpr int kLogInRoundTrips = 5;
+constexpr milliseconds kSlowLink = 800ms;
+constexpr int kTlsLogInRoundTrips = kLogInRoundTrips + 2;
+constexpr milliseconds kSlowTlsLink = 600ms;
+static_assert(kLogInRoundTrips * 2 * kSlowLink + 1s < PostgresDatabase::kLogInDeadline);
 static_assert(kTlsLogInRoundTrips * 2 * kSlowTlsLink + 1s < PostgresDatabase::kLogInDeadline);
 
 // The wait as the window has it, recording its waiting line: the text, and whether
@@ -181,12 +185,14 @@ const FaultCase kCases[] = {
      "соединение с сервером потеряно", 0ms},
     {"connections_closed", false, [](Fault& f) { f.proxy.closeAll(); }, pass,
      "соединение с сервером потеряно", 0ms},
-    // One second each way: a log-in of four round trips through the proxy takes
-    // eight seconds, a record two, within the deadlines.
-    {"slow_link", true, [](Fault& f) { f.proxy.delay(1000ms); }, pass, "", 0ms},
+    {"slow_link", true, [](Fault& f) { f.proxy.delay(kSlowLink); }, pass, "", 0ms},
     {"slow_link_over_tls", true, [](Fault& f) { f.proxy.delay(kSlowTlsLink); }, pass, "", 0ms, "",
      false, true},
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ServerFault : public ::testing::TestWithParam<FaultCase> {};
 
