@@ -200,6 +200,7 @@ enum class Problem {
     NotConnected,  // refused before any wait: the network, or an option of the string
     Secure,        // no TLS connection as the string asks
     TimedOut,      // a deadline passed
+    Locked,        // the table is locked by another session for longer than kLockDeadline
     Abandoned,     // the user gave up the wait
     LogInRefused,  // name or password
     NoDatabase,
@@ -212,8 +213,9 @@ enum class Problem {
 
 struct Failure {
     Problem problem = Problem::Other;
-    std::string detail;   // libpq's or the server's own words, or the resolver's
-    std::string subject;  // the field of NoField
+    std::string detail;             // libpq's or the server's own words, or the resolver's
+    std::string subject;            // the field of NoField
+    std::chrono::seconds waited{};  // the deadline that passed, for TimedOut and Locked
 };
 
 // A query's result, or why there is none.
@@ -223,8 +225,11 @@ Failure failure(Problem problem, std::string detail = {}) {
     return Failure{problem, std::move(detail), {}};
 }
 
-Failure fromOutcome(Outcome outcome) {
-    return failure(outcome == Outcome::Abandoned ? Problem::Abandoned : Problem::TimedOut);
+// A wait that did not end ready, under the deadline `span`.
+Failure fromOutcome(Outcome outcome, std::chrono::seconds span) {
+    Failure f = failure(outcome == Outcome::Abandoned ? Problem::Abandoned : Problem::TimedOut);
+    f.waited = span;
+    return f;
 }
 
 // The SQLSTATE in a message of verbose error verbosity ("...failed: FATAL:  28P01:
@@ -243,9 +248,19 @@ Problem problemOfState(const std::string& state) {
     if (state == "42703") return Problem::NoField;
     if (state == "42501") return Problem::NotPermitted;
     if (state == "57014") return Problem::TimedOut;  // the server's own statement timeout
+    if (state == "55P03") return Problem::Locked;    // its lock timeout
     if (state.starts_with("08") || state == "57P01" || state == "57P02") return Problem::Lost;
     if (state == "57P03") return Problem::Unreachable;  // starting up or shutting down
     return Problem::Other;
+}
+
+// What the server refused with the SQLSTATE `state`; its own timeouts are the
+// session's, set from the deadlines.
+Failure serverFailure(const std::string& state, std::string detail) {
+    Failure f = failure(problemOfState(state), std::move(detail));
+    if (f.problem == Problem::TimedOut) f.waited = PostgresDatabase::kQueryDeadline;
+    if (f.problem == Problem::Locked) f.waited = PostgresDatabase::kLockDeadline;
+    return f;
 }
 
 std::string trimmed(const char* text) {
@@ -274,6 +289,30 @@ std::map<std::string, std::string> effectiveOptions(const std::vector<const char
         PQconninfoFree(all);
     }
     return options;
+}
+
+// Why libpq cannot parse `connection`, if it cannot.
+std::optional<Failure> badString(const std::string& connection) {
+    char* error = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(connection.c_str(), &error);
+    const std::string why = trimmed(error);
+    PQfreemem(error);
+    if (parsed == nullptr) return failure(Problem::BadString, why);
+    PQconninfoFree(parsed);
+    return std::nullopt;
+}
+
+// The session's options after the string's `own`: read-only whatever the string or
+// the role allow, dates in ISO form, no query left running on the server longer
+// than the program waits, and a wait for a locked table ended by the server in time
+// to say so.
+std::string sessionOptions(const std::string& own) {
+    auto ms = [](std::chrono::seconds s) {
+        return std::to_string(std::chrono::milliseconds(s).count());
+    };
+    return own + " -c default_transaction_read_only=on -c DateStyle=ISO -c statement_timeout=" +
+           ms(PostgresDatabase::kQueryDeadline) +
+           " -c lock_timeout=" + ms(PostgresDatabase::kLockDeadline);
 }
 
 QStringList listOf(const std::map<std::string, std::string>& options, const char* key) {
@@ -312,13 +351,19 @@ class Link {
   private:
     std::optional<Failure> logIn(Deadline deadline);
     std::optional<Failure> findTable();
-    // Waits for the answer to what was just sent (a pipeline's, up to its sync):
-    // its last result, or the first failure.
-    Answer answer(Deadline deadline, bool pipeline);
+    // Waits up to kQueryDeadline for the answer to what was just sent (a
+    // pipeline's, up to its sync): its last result, or the first failure.
+    Answer answer(bool pipeline);
     void nameServer(const QString& host, const QString& port);
     // A name as the box shows it: "(скрыто)" where it would tell the password.
     QString shown(const QString& name) const;
     QString shownServer() const;
+    // Whether libpq's or the server's own words, the message's second paragraph,
+    // would tell the password.
+    bool detailTells(const std::string& detail) const;
+    // What message() says of a wait that failed (TimedOut, Locked, Abandoned, Lost)
+    // and what to do.
+    void explainWait(const Failure& f, bool opening, QString& what, QString& todo) const;
 
     std::string connection_;
     NetworkWait& wait_;
@@ -367,14 +412,7 @@ std::optional<Failure> Link::connect() {
                                      nullptr};
     std::vector<const char*> values = {
         "1", "10", "5", "2", "10000", "disable", "normodoc", connection_.c_str(), "UTF8", nullptr};
-    {
-        char* error = nullptr;
-        PQconninfoOption* parsed = PQconninfoParse(connection_.c_str(), &error);
-        const std::string why = trimmed(error);
-        PQfreemem(error);
-        if (parsed == nullptr) return failure(Problem::BadString, why);
-        PQconninfoFree(parsed);
-    }
+    if (auto bad = badString(connection_)) return bad;
     std::map<std::string, std::string> options = effectiveOptions(keys, values);
     database_ = qs(options["dbname"]);
     user_ = qs(options["user"]);
@@ -407,8 +445,9 @@ std::optional<Failure> Link::connect() {
         wait_.end();
         if (found.outcome != Outcome::Ready) {
             nameServer(host, port);
-            return found.outcome == Outcome::TimedOut ? failure(Problem::NameTimedOut)
-                                                      : fromOutcome(found.outcome);
+            return found.outcome == Outcome::TimedOut
+                       ? failure(Problem::NameTimedOut)
+                       : fromOutcome(found.outcome, PostgresDatabase::kLogInDeadline);
         }
         if (found.addresses.empty() && !lookupFailure) {
             nameServer(host, port);
@@ -424,13 +463,7 @@ std::optional<Failure> Link::connect() {
     const std::string hostList = newHosts.join(QLatin1Char(',')).toStdString();
     const std::string addressList = newAddresses.join(QLatin1Char(',')).toStdString();
     const std::string portList = newPorts.join(QLatin1Char(',')).toStdString();
-    // The session: read-only whatever the string or the role allow, dates in ISO
-    // form, and no query left running on the server longer than the program waits.
-    const std::string session =
-        options["options"] +
-        " -c default_transaction_read_only=on -c DateStyle=ISO"
-        " -c statement_timeout=" +
-        std::to_string(std::chrono::milliseconds(PostgresDatabase::kQueryDeadline).count());
+    const std::string session = sessionOptions(options["options"]);
     keys.pop_back();
     values.pop_back();
     keys.push_back("options");
@@ -485,7 +518,7 @@ std::optional<Failure> Link::logIn(Deadline deadline) {
         if (polled == PGRES_POLLING_FAILED) {
             const std::string detail = trimmed(PQerrorMessage(c));
             const std::string state = sqlstateIn(detail);
-            if (!state.empty()) return failure(problemOfState(state), detail);
+            if (!state.empty()) return serverFailure(state, detail);
             if (PQconnectionNeedsPassword(c)) return failure(Problem::LogInRefused, detail);
             if (secure) return failure(Problem::Secure, detail);
             return failure(answered ? Problem::Other : Problem::Unreachable, detail);
@@ -495,7 +528,8 @@ std::optional<Failure> Link::logIn(Deadline deadline) {
                          polled == PGRES_POLLING_READING ? NetworkWait::Direction::Read
                                                          : NetworkWait::Direction::Write,
                          deadline);
-        if (outcome != Outcome::Ready) return fromOutcome(outcome);
+        if (outcome != Outcome::Ready)
+            return fromOutcome(outcome, PostgresDatabase::kLogInDeadline);
         const ConnStatusType before = PQstatus(c);
         secure = before == CONNECTION_SSL_STARTUP;
         answered =
@@ -508,10 +542,13 @@ std::optional<Failure> Link::logIn(Deadline deadline) {
     return std::nullopt;
 }
 
-Answer Link::answer(Deadline deadline, bool pipeline) {
+Answer Link::answer(bool pipeline) {
     PGconn* c = conn_.get();
+    const Deadline deadline = after(PostgresDatabase::kQueryDeadline);
     auto lost = [&] { return Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c)))); };
-    auto gaveUp = [&](Outcome outcome) { return Answer(nullptr, fromOutcome(outcome)); };
+    auto gaveUp = [&](Outcome outcome) {
+        return Answer(nullptr, fromOutcome(outcome, PostgresDatabase::kQueryDeadline));
+    };
     for (int left = PQflush(c); left != 0; left = PQflush(c)) {
         if (left < 0) return lost();
         const Outcome o = wait_.socket(PQsocket(c), NetworkWait::Direction::Write, deadline);
@@ -545,7 +582,7 @@ Answer Link::answer(Deadline deadline, bool pipeline) {
     const std::string detail = trimmed(PQresultErrorMessage(last.get()));
     if (PQstatus(c) == CONNECTION_BAD) return Answer(nullptr, failure(Problem::Lost, detail));
     const char* state = PQresultErrorField(last.get(), PG_DIAG_SQLSTATE);
-    return Answer(nullptr, failure(problemOfState(state ? state : ""), detail));
+    return Answer(nullptr, serverFailure(state ? state : "", detail));
 }
 
 // A field of the table found (`found`: its fields' names and types) as the select list
@@ -580,8 +617,7 @@ std::optional<Failure> Link::findTable() {
         "ORDER BY t.relname = $1 DESC, t.relname LIMIT 1) ORDER BY a.attnum",
         1, nullptr, param, nullptr, nullptr, 0);
     auto [found, problem] =
-        sent ? answer(after(PostgresDatabase::kQueryDeadline), false)
-             : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+        sent ? answer(false) : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
     wait_.end();
     if (problem) return problem;
     const PGresult* r = found.get();
@@ -638,7 +674,7 @@ Answer Link::read(const std::string& statement, const std::string* key) {
     sent = sent && PQsendQueryPrepared(c, statement.c_str(), key ? 1 : 0, key ? params : nullptr,
                                        nullptr, nullptr, 0);
     if (pipeline) sent = sent && PQpipelineSync(c);
-    auto outcome = sent ? answer(after(PostgresDatabase::kQueryDeadline), pipeline)
+    auto outcome = sent ? answer(pipeline)
                         : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
     if (!outcome.second) prepared_ = true;
     wait_.end();
@@ -646,17 +682,51 @@ Answer Link::read(const std::string& statement, const std::string* key) {
     return outcome;
 }
 
+bool Link::detailTells(const std::string& detail) const {
+    // Ours name the server, the database and the user as libpq parsed them, each
+    // hidden where it would tell the password. A name hidden in ours stays hidden:
+    // theirs repeat the names.
+    std::vector<std::string> names = serverParts_;
+    names.push_back(user_.toStdString());
+    names.push_back(database_.toStdString());
+    const bool repeats = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return !name.empty() && tells(name, secrets_, true) &&
+               detail.find(name) != std::string::npos;
+    });
+    return repeats || tells(detail, secrets_, false);
+}
+
+void Link::explainWait(const Failure& f, bool opening, QString& what, QString& todo) const {
+    switch (f.problem) {
+        case Problem::TimedOut:
+            what = QStringLiteral("сервер не ответил за %1 с, ожидание прекращено.")
+                       .arg(f.waited.count());
+            break;
+        case Problem::Locked:
+            what = QStringLiteral(
+                       "сервер ответил, но таблица «%1» занята другим сеансом (заблокирована) "
+                       "и не освободилась за %2 с.")
+                       .arg(shown(qs(table_)), QString::number(f.waited.count()));
+            break;
+        case Problem::Abandoned:
+            what = QStringLiteral("ожидание ответа сервера прервано клавишей Esc.");
+            break;
+        default:
+            what = QStringLiteral("соединение с сервером потеряно.");
+            break;
+    }
+    todo = opening ? QStringLiteral(
+                         "Попробуйте ещё раз позже; если это повторяется, обратитесь к "
+                         "администратору.")
+                   : QStringLiteral(
+                         "Следующий переход к записи подключится к серверу заново; если "
+                         "это повторяется, обратитесь к администратору.");
+}
+
 std::string Link::message(const Failure& f, bool opening) const {
     const QString table = qs(table_);
     QString what, todo;
     const QString admin = QStringLiteral("Обратитесь к администратору.");
-    const QString again = opening
-                              ? QStringLiteral(
-                                    "Попробуйте ещё раз позже; если это повторяется, обратитесь к "
-                                    "администратору.")
-                              : QStringLiteral(
-                                    "Следующий переход к записи подключится к серверу заново; если "
-                                    "это повторяется, обратитесь к администратору.");
     switch (f.problem) {
         case Problem::BadString:
             what = QStringLiteral("Строка подключения к серверу базы данных записана с ошибкой.");
@@ -693,14 +763,10 @@ std::string Link::message(const Failure& f, bool opening) const {
                 "администратору.");
             break;
         case Problem::TimedOut:
-            what = QStringLiteral("сервер не ответил за %1 с, ожидание прекращено.")
-                       .arg(opening ? PostgresDatabase::kLogInDeadline.count()
-                                    : PostgresDatabase::kQueryDeadline.count());
-            todo = again;
-            break;
+        case Problem::Locked:
         case Problem::Abandoned:
-            what = QStringLiteral("ожидание ответа сервера прервано клавишей Esc.");
-            todo = again;
+        case Problem::Lost:
+            explainWait(f, opening, what, todo);
             break;
         case Problem::LogInRefused:
             what = QStringLiteral(
@@ -738,10 +804,6 @@ std::string Link::message(const Failure& f, bool opening) const {
                 "Обратитесь к администратору: нужно право SELECT на эту "
                 "таблицу.");
             break;
-        case Problem::Lost:
-            what = QStringLiteral("соединение с сервером потеряно.");
-            todo = again;
-            break;
         case Problem::Other:
             what = QStringLiteral("сервер сообщил об ошибке.");
             todo = admin;
@@ -753,22 +815,8 @@ std::string Link::message(const Failure& f, bool opening) const {
                         : QStringLiteral("Чтение базы данных «%1» на сервере «%2» прервано: %3"))
                    .arg(shown(database_), shownServer(), text);
     }
-    // libpq's and the server's own words are shown only where they cannot tell the
-    // password; ours name the server, the database and the user as libpq parsed them,
-    // each hidden where it would.
-    // A name hidden in ours stays hidden: theirs repeat the names.
-    bool repeats = false;
-    std::vector<std::string> names = serverParts_;
-    names.push_back(user_.toStdString());
-    names.push_back(database_.toStdString());
-    for (const std::string& name : names) {
-        repeats |= !name.empty() && tells(name, secrets_, true) &&
-                   f.detail.find(name) != std::string::npos;
-    }
     std::string out = text.toStdString();
-    if (!f.detail.empty() && !repeats && !tells(f.detail, secrets_, false)) {
-        out += "\n\n" + f.detail;
-    }
+    if (!f.detail.empty() && !detailTells(f.detail)) out += "\n\n" + f.detail;
     return out;
 }
 

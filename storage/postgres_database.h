@@ -21,14 +21,20 @@ class PostgresDatabase : public Database {
   public:
     // Looking up the server's name, connecting and logging in, together.
     static constexpr std::chrono::seconds kLogInDeadline{10};
-    // One query: finding the table, or one record.
+    // One query: finding the table, or one record. Also the session's
+    // statement_timeout, so that the server ends what nobody waits for any more.
     static constexpr std::chrono::seconds kQueryDeadline{5};
+    // The session's lock_timeout: a query that waits this long for a table another
+    // session has locked is ended by the server, which says so, well before
+    // kQueryDeadline even on a slow link, so that the box tells the cause.
+    static constexpr std::chrono::seconds kLockDeadline{2};
 
     // `connection` is handed to libpq as given, so its every option (service,
     // sslmode, passfile...) counts. The program adds TCP keepalives and a TCP user
     // timeout unless the string sets them, forces UTF-8, and makes the session
-    // read-only with a statement timeout of kQueryDeadline. `wait` must outlive the
-    // database; without one, waits block the thread (for programs without a window).
+    // read-only with a statement timeout of kQueryDeadline and a lock timeout of
+    // kLockDeadline. `wait` must outlive the database; without one, waits block the
+    // thread (for programs without a window).
     PostgresDatabase(std::string connection, NetworkWait& wait);
     explicit PostgresDatabase(std::string connection);
 

@@ -14,13 +14,15 @@ fuzz=(clang libclang-rt-14-dev)
 # and zip for the packages.
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
          dpkg-dev ninja-build tcl patch perl wine wine64 xvfb xauth xdotool imagemagick nsis zip unzip)
-# postgresql: the throwaway server (and psql) of the server tests and benchmark.
+# postgresql: the throwaway server (and psql) of the server tests and benchmark;
+# openssl: the certificate of its TLS cluster; iproute2: the silent resolver's own
+# network namespace.
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
 # man-db, locales: the package test reads the manual pages with man, in a Russian
 # locale that it makes with localedef.
 tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
        clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian man-db locales
-       postgresql
+       postgresql openssl iproute2
        dbus at-spi2-core python3-pyatspi openbox wmctrl x11-utils
        libxcb1-dev libxcb-damage0-dev)
 

@@ -1,5 +1,5 @@
-// The throwaway PostgreSQL cluster that tools/pg-test-cluster.sh started for this
-// test run, and a superuser connection to it for making tables.
+// The throwaway PostgreSQL clusters that tools/pg-test-cluster.sh started for this
+// test run, and a superuser connection to each for making tables.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,12 +16,19 @@ class Cluster {
   public:
     // The cluster named in the state file, or a failed test.
     static Cluster& get() {
-        static Cluster cluster;
+        static Cluster cluster(NORMODOC_PG_STATE);
+        return cluster;
+    }
+    // The one that takes TCP connections over TLS only, with the certificate
+    // certificate() (its own, for sslrootcert), named 127.0.0.1.
+    static Cluster& tls() {
+        static Cluster cluster(NORMODOC_PG_TLS_STATE);
         return cluster;
     }
     bool up() const { return admin_ != nullptr && PQstatus(admin_) == CONNECTION_OK; }
     const std::string& dir() const { return dir_; }
     const std::string& port() const { return port_; }
+    std::string certificate() const { return dir_ + "/data/server.crt"; }
 
     // A keyword string for the reading role on the socket, plus `extra` keywords.
     std::string reader(const std::string& extra = {}) const {
@@ -56,8 +63,8 @@ class Cluster {
     }
 
   private:
-    Cluster() {
-        std::ifstream state(NORMODOC_PG_STATE);
+    explicit Cluster(const char* stateFile) {
+        std::ifstream state(stateFile);
         std::map<std::string, std::string> values;
         for (std::string line; std::getline(state, line);) {
             const auto eq = line.find('=');
@@ -66,7 +73,7 @@ class Cluster {
         dir_ = values["dir"];
         port_ = values["port"];
         if (dir_.empty()) {
-            why_ = "no state file " NORMODOC_PG_STATE " (run the tests through ctest)";
+            why_ = std::string("no state file ") + stateFile + " (run the tests through ctest)";
             return;
         }
         admin_ = PQconnectdb(

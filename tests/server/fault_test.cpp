@@ -32,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 using testing::Cluster;
 using testing::FaultProxy;
 
@@ -39,11 +40,80 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// How the box names a deadline: "за 5 с".
+std::string within(std::chrono::seconds deadline) {
+    return "за " + std::to_string(deadline.count()) + " с";
+}
+
+// A deadline's timer may end its wait up to a millisecond or so early (rounding to
+// milliseconds); the box comes after the deadline, less this.
+constexpr milliseconds kRounding = 100ms;
+// How late after its deadline a box may come on a loaded machine: generous, and
+// still short of the next longer deadline, so that the test tells which one applied.
+constexpr milliseconds kLate = 3s;
+static_assert(PostgresDatabase::kQueryDeadline + kLate < PostgresDatabase::kLogInDeadline);
+
+// The slowest links the README promises, each way, and the round trips of a log-in
+// over them on a real link: the TCP connection, the SSLRequest (sslmode=prefer asks
+// too), the startup packet and SCRAM's two messages (the session's parameters come
+// with the last answer); with TLS its handshake as well, two round trips, as the
+// server's default curve (prime256v1) is not the key the client offers first. The
+// proxy delays all but the first. Each still logs in with a second to spare.
+constexpr int kLogInRoundTrips = 5;
+constexpr milliseconds kSlowLink = 800ms;
+constexpr int kTlsLogInRoundTrips = kLogInRoundTrips + 2;
+constexpr milliseconds kSlowTlsLink = 600ms;
+static_assert(kLogInRoundTrips * 2 * kSlowLink + 1s < PostgresDatabase::kLogInDeadline);
+static_assert(kTlsLogInRoundTrips * 2 * kSlowTlsLink + 1s < PostgresDatabase::kLogInDeadline);
+
+// The wait as the window has it, recording its waiting line: the text, and whether
+// it was up when a marker, started just after the line's own timer and due half a
+// delay later, fired. Both timers run in the same event loop, so the marker sees
+// the line unless it comes late, however loaded the machine.
+class WatchedWait : public QtNetworkWait {
+  public:
+    WatchedWait() {
+        showWaiting = [this](const QString& text) {
+            if (text.isEmpty()) return;
+            lines.push_back(text.toStdString());
+            shownAfter.push_back(std::chrono::duration_cast<milliseconds>(Clock::now() - began_));
+        };
+        marker_.setSingleShot(true);
+        marker_.setTimerType(Qt::PreciseTimer);
+        marker_.setInterval(kShowAfterMs * 3 / 2);
+        QObject::connect(&marker_, &QTimer::timeout, &marker_, [this] {
+            ++markers;
+            if (lines.size() > linesBefore_) ++markersAfterLine;
+        });
+    }
+    void begin(const std::string& what) override {
+        QtNetworkWait::begin(what);
+        began_ = Clock::now();
+        linesBefore_ = lines.size();
+        marker_.start();
+    }
+    void end() override {
+        marker_.stop();
+        QtNetworkWait::end();
+    }
+
+    std::vector<std::string> lines;        // each waiting line shown
+    std::vector<milliseconds> shownAfter;  // ... this long after its wait began
+    int markers = 0;                       // waits that outlasted the marker
+    int markersAfterLine = 0;              // ... with their line up by then
+
+  private:
+    QTimer marker_;
+    Clock::time_point began_;
+    std::size_t linesBefore_ = 0;
+};
+
 // What the fault does to the link, once the table is open (or before, for log-in).
 struct Fault {
     FaultProxy& proxy;
     Cluster& cluster;
     const std::string& session;  // application_name of the program's session
+    const std::string& schema;   // where the session reads AllDocument
     // The server process of the session, for SIGSTOP.
     int backend() const {
         return std::stoi(cluster.value(
@@ -53,35 +123,76 @@ struct Fault {
 
 struct FaultCase {
     const char* name;
-    bool atLogIn;                         // the fault is there before the table is opened
-    std::function<void(Fault&)> begin;    // starts the fault
-    std::function<void(Fault&)> end;      // ends it
-    const char* said;                     // what the message says; empty: no failure
-    std::chrono::milliseconds notBefore;  // the earliest time to the message
+    bool atLogIn;                       // the fault is there before the table is opened
+    std::function<void(Fault&)> begin;  // starts the fault
+    std::function<void(Fault&)> end;    // ends it
+    std::string said;                   // what the message says; empty: no failure
+    milliseconds deadline;              // when the message is due
+    const char* line = "";              // how the waiting line begins, if the wait is long
+    bool ownTable = false;              // reads a copy of the table in a schema of its own
+    bool tls = false;                   // over TLS, verifying the server as the README's example
 };
 
 std::function<void(Fault&)> pass = [](Fault& f) { f.proxy.pass(); };
-int stopped = 0;  // the server process stopped by the case, to go on again
+int stopped = 0;           // the server process stopped by the case, to go on again
+PGconn* locker = nullptr;  // another session, holding a lock on the case's table
+
+// Another session takes the case's table for itself until it ends.
+void lockTable(Fault& f) {
+    locker = PQconnectdb(
+        ("host=" + f.cluster.dir() + " port=" + f.cluster.port() + " dbname=normodoc user=postgres")
+            .c_str());
+    PGresult* r =
+        PQexec(locker,
+               ("BEGIN; LOCK TABLE " + f.schema + ".AllDocument IN ACCESS EXCLUSIVE MODE").c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(locker);
+    PQclear(r);
+}
+void unlockTable(Fault&) {
+    PQfinish(locker);
+    locker = nullptr;
+}
+
+using Db = PostgresDatabase;
+const std::string kSilent = "сервер не ответил ";
+const std::string kLocked =
+    "сервер ответил, но таблица «AllDocument» занята другим сеансом (заблокирована) и не "
+    "освободилась ";
 
 const FaultCase kCases[] = {
     {"dead_link_while_browsing", false, [](Fault& f) { f.proxy.stall(); }, pass,
-     "сервер не ответил за 5 с", 4900ms},
+     kSilent + within(Db::kQueryDeadline), Db::kQueryDeadline, "Ожидание ответа сервера «"},
     {"dead_link_at_log_in", true, [](Fault& f) { f.proxy.stall(); }, pass,
-     "сервер не ответил за 10 с", 9900ms},
+     kSilent + within(Db::kLogInDeadline), Db::kLogInDeadline, "Подключение к серверу «"},
+    // The server lets the program in and says nothing more: the log-in is over, and
+    // finding the table is a query, under the query's deadline.
+    {"silent_after_log_in", true, [](Fault& f) { f.proxy.stallAfterLogIn(); }, pass,
+     kSilent + within(Db::kQueryDeadline), Db::kQueryDeadline, "Ожидание ответа сервера «"},
     {"server_process_stopped", false,
      [](Fault& f) {
          stopped = f.backend();
          kill(stopped, SIGSTOP);
      },
-     [](Fault&) { kill(stopped, SIGCONT); }, "сервер не ответил за 5 с", 4900ms},
+     [](Fault&) { kill(stopped, SIGCONT); }, kSilent + within(Db::kQueryDeadline),
+     Db::kQueryDeadline, "Ожидание ответа сервера «"},
+    // The server answers, but another session holds the table: its lock timeout
+    // ends the wait and says why, before the query's deadline.
+    {"table_locked_at_open", true, lockTable, unlockTable, kLocked + within(Db::kLockDeadline),
+     Db::kLockDeadline, "Ожидание ответа сервера «", true},
+    {"table_locked_while_browsing", false, lockTable, unlockTable,
+     kLocked + within(Db::kLockDeadline), Db::kLockDeadline, "Ожидание ответа сервера «", true},
     {"closed_mid_answer", false, [](Fault& f) { f.proxy.closeMidAnswer(); }, pass,
      "соединение с сервером потеряно", 0ms},
     {"connections_closed", false, [](Fault& f) { f.proxy.closeAll(); }, pass,
      "соединение с сервером потеряно", 0ms},
-    // One second each way: a log-in of three round trips takes six seconds, a
-    // record two, within the deadlines.
-    {"slow_link", true, [](Fault& f) { f.proxy.delay(1000ms); }, pass, "", 0ms},
+    {"slow_link", true, [](Fault& f) { f.proxy.delay(kSlowLink); }, pass, "", 0ms},
+    {"slow_link_over_tls", true, [](Fault& f) { f.proxy.delay(kSlowTlsLink); }, pass, "", 0ms, "",
+     false, true},
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ServerFault : public ::testing::TestWithParam<FaultCase> {};
 
@@ -91,20 +202,35 @@ std::string tableDigest(Cluster& cluster) {
         "public.AllDocument t");
 }
 
+// The connection string of a case, through the proxy.
+std::string connectionOf(const FaultCase& c, Cluster& cluster, const FaultProxy& proxy,
+                         const std::string& session, const std::string& schema) {
+    std::string s =
+        "host=127.0.0.1 port=" + std::to_string(proxy.port()) +
+        " dbname=normodoc user=normodoc_reader password=reader application_name=" + session;
+    if (c.ownTable) s += " options='-c search_path=" + schema + "'";
+    if (c.tls) s += " sslmode=verify-full sslrootcert=" + cluster.certificate();
+    return s;
+}
+
 TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
     const FaultCase& c = GetParam();
-    Cluster& cluster = Cluster::get();
+    Cluster& cluster = c.tls ? Cluster::tls() : Cluster::get();
     ASSERT_TRUE(cluster.up());
     const std::string before = tableDigest(cluster);
+    std::string schema = "public";
+    if (c.ownTable) {
+        schema = cluster.newSchema();
+        cluster.exec("CREATE TABLE " + schema +
+                     ".AllDocument AS SELECT * FROM public.AllDocument; "
+                     "GRANT SELECT ON " +
+                     schema + ".AllDocument TO normodoc_reader");
+    }
     FaultProxy proxy("127.0.0.1", static_cast<std::uint16_t>(std::stoi(cluster.port())));
     const std::string session = std::string(c.name) + "_" + std::to_string(getpid());
-    Fault fault{proxy, cluster, session};
-    QtNetworkWait wait;
-    PostgresDatabase database("host=127.0.0.1 port=" + std::to_string(proxy.port()) +
-                                  " dbname=normodoc user=normodoc_reader password=reader "
-                                  "application_name=" +
-                                  session,
-                              wait);
+    Fault fault{proxy, cluster, session, schema};
+    WatchedWait wait;
+    PostgresDatabase database(connectionOf(c, cluster, proxy, session, schema), wait);
     testing::LoopWatch watch;
     std::string error;
     std::unique_ptr<RecordCursor> cursor;
@@ -119,28 +245,31 @@ TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
 
     c.begin(fault);
     watch.reset();
+    wait.lines.clear();
+    wait.shownAfter.clear();
+    wait.markers = wait.markersAfterLine = 0;
     const auto started = Clock::now();
     std::string message;
     if (c.atLogIn) {
         cursor = testing::openDocuments(database, error);
         message = error;
     } else {
-        EXPECT_EQ(cursor->moveNext(), *c.said == '\0');
+        EXPECT_EQ(cursor->moveNext(), c.said.empty());
         message = cursor->moveError();
     }
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
     const auto blocked = watch.longestBlock();
     std::printf("[ figures  ] %s: longest block of the event loop %lld ms, %s after %lld ms\n",
-                c.name, static_cast<long long>(blocked.count()), *c.said ? "message" : "answer",
-                static_cast<long long>(took.count()));
+                c.name, static_cast<long long>(blocked.count()),
+                c.said.empty() ? "answer" : "message", static_cast<long long>(took.count()));
     // A frozen loop would be blocked for the whole wait: seconds, not a fraction.
     EXPECT_LT(blocked, 1000ms);
-    EXPECT_GE(took, c.notBefore);
-    if (*c.said) {
+    if (!c.said.empty()) {
         EXPECT_TRUE(contains(message, c.said)) << message;
         EXPECT_TRUE(contains(message, "«normodoc»") && contains(message, "«127.0.0.1, порт "))
             << message;
-        EXPECT_LT(took, c.notBefore + 3s);
+        EXPECT_GE(took, c.deadline - kRounding);
+        EXPECT_LT(took, c.deadline + kLate);
         if (!c.atLogIn) {
             EXPECT_EQ(cursor->values(), shown);
         }
@@ -152,6 +281,18 @@ TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
         EXPECT_TRUE(cursor->moveNext()) << cursor->moveError();
         EXPECT_LT(watch.longestBlock(), 1000ms);
     }
+    // A long wait shows what it waits for, once its delay is over, never before.
+    if (*c.line) {
+        EXPECT_GT(wait.markers, 0);
+        EXPECT_EQ(wait.markersAfterLine, wait.markers) << "the waiting line came late";
+        ASSERT_FALSE(wait.lines.empty());
+        EXPECT_TRUE(wait.lines.back().starts_with(c.line)) << wait.lines.back();
+        EXPECT_TRUE(wait.lines.back().ends_with("… Esc — прервать.")) << wait.lines.back();
+        // A coarse timer may fire up to 5 % early, and the clocks round.
+        for (const milliseconds after : wait.shownAfter) {
+            EXPECT_GE(after, milliseconds(QtNetworkWait::kShowAfterMs * 9 / 10));
+        }
+    }
 
     // Once the fault is over, the next move (or open) reads on from the record shown.
     c.end(fault);
@@ -160,7 +301,7 @@ TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
         cursor = testing::openDocuments(database, error);
         ASSERT_NE(cursor, nullptr) << error;
         EXPECT_EQ(cursor->values().at(0), "ЦРБ/162");
-    } else if (*c.said) {
+    } else if (!c.said.empty()) {
         EXPECT_TRUE(cursor->moveNext()) << cursor->moveError();
         EXPECT_EQ(cursor->values().at(0), "ЦД/206");
     }
@@ -233,17 +374,19 @@ TEST(ServerFaultResolver, AResolverThatDoesNotAnswerIsGivenUpAtTheDeadline) {
     std::string error;
     const auto started = Clock::now();
     EXPECT_EQ(testing::openDocuments(database, error), nullptr);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
     std::printf(
         "[ figures  ] silent_resolver: longest block of the event loop %lld ms, message "
         "after %lld ms\n",
         static_cast<long long>(watch.longestBlock().count()), static_cast<long long>(took.count()));
     close(silent);
     EXPECT_LT(watch.longestBlock(), 1000ms);
-    EXPECT_GE(took, 9900ms);
-    EXPECT_LT(took, 13s);
+    EXPECT_GE(took, PostgresDatabase::kLogInDeadline - kRounding);
+    EXPECT_LT(took, PostgresDatabase::kLogInDeadline + kLate);
     EXPECT_TRUE(contains(error, "«db.depot.invalid, порт 5432»")) << error;
-    EXPECT_TRUE(contains(error, "служба имён (DNS) не ответила за 10 с")) << error;
+    EXPECT_TRUE(contains(
+        error, "служба имён (DNS) не ответила " + within(PostgresDatabase::kLogInDeadline)))
+        << error;
 }
 
 }  // namespace

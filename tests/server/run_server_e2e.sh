@@ -14,6 +14,10 @@ dir=$(sed -n 's/^dir=//p' "$3")
 port=$(sed -n 's/^port=//p' "$3")
 [ -n "$dir" ] && [ -n "$port" ] || { echo "server end-to-end: no test cluster in $3"; exit 1; }
 proxy_exe=$(realpath "$4")
+# The query's deadline, as the program has it.
+query_deadline=$(sed -n 's/.*kQueryDeadline{\([0-9]*\)};.*/\1/p' \
+    "$(dirname "$0")/../../storage/postgres_database.h")
+[ -n "$query_deadline" ] || { echo "server end-to-end: no kQueryDeadline in postgres_database.h"; exit 1; }
 
 # shellcheck source=../e2e/common.sh
 source "$(dirname "$0")/../e2e/common.sh"
@@ -150,7 +154,8 @@ shot_until server_waiting differ server_before_fault server_waiting 330x30+287+1
 until_ok 100 box_up || fail "no box at the deadline of a dead link"
 waited=$(( ($(date +%s%N) - began) / 1000000 ))
 echo "server end-to-end: the dead link's box after $waited ms"
-[ "$waited" -ge 4500 ] || fail "the box came before the deadline ($waited ms)"
+[ "$waited" -ge $((query_deadline * 1000 - 100)) ] ||
+    fail "the box came before the deadline of ${query_deadline} s ($waited ms)"
 import -window root "$shots/server_deadline.png"
 close_box "the box for the dead link did not close"
 proxy_say pass || fail "the fault proxy did not pass again"

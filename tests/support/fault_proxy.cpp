@@ -15,6 +15,8 @@
 #include <deque>
 #include <list>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 // Bytes held for one direction before the proxy stops reading it.
 constexpr std::size_t kHoldLimit = std::size_t{1} << 20;
 constexpr std::size_t kReadSize = 64 * 1024;
+// PostgreSQL's AuthenticationOk: 'R', length 8, request 0.
+constexpr char kAuthenticationOk[] = {'R', 0, 0, 0, 8, 0, 0, 0, 0};
 
 // What one read returned, or the end of its side, waiting to be forwarded.
 struct Chunk {
@@ -33,6 +37,7 @@ struct Chunk {
     std::size_t sent = 0;
     Clock::time_point readAt;
     bool end = false;
+    bool afterLogIn = false;  // read once the server had let the client in
 };
 
 // One way through a connection.
@@ -49,8 +54,10 @@ struct Connection {
     bool connecting = true;
     bool cutting = false;  // closes both sides once the cut part is written
     bool closed = false;
-    Direction up;    // client to server
-    Direction down;  // server to client
+    bool loggedIn = false;   // AuthenticationOk has been read from the server
+    std::string serverTail;  // the server's last bytes, for a message split across reads
+    Direction up;            // client to server
+    Direction down;          // server to client
 };
 
 void setNoDelay(int fd) {
@@ -202,6 +209,9 @@ class FaultProxy::Loop {
         switch (mode_) {
             case Mode::Stall:
                 return Clock::time_point::max();
+            case Mode::StallAfterLogIn:
+                if (d.queue.front().afterLogIn) return Clock::time_point::max();
+                break;
             case Mode::Delay:
                 return d.queue.front().readAt + delay_;
             case Mode::Pass:
@@ -234,20 +244,21 @@ class FaultProxy::Loop {
             }
             serverEvents = 0;
         }
-        if ((clientEvents & kReady) != 0 && reading(c, c.up)) readFrom(c.client, c.up);
-        if ((serverEvents & kReady) != 0 && reading(c, c.down)) readFrom(c.server, c.down);
+        if ((clientEvents & kReady) != 0 && reading(c, c.up)) readFrom(c, c.client, c.up);
+        if ((serverEvents & kReady) != 0 && reading(c, c.down)) readFrom(c, c.server, c.down);
         if (!c.connecting && !flush(c, c.up, c.server)) return;
         if (!flush(c, c.down, c.client)) return;
         if (c.up.finished && c.down.finished) finish(c);
     }
 
-    void readFrom(int fd, Direction& d) {
+    void readFrom(Connection& c, int fd, Direction& d) {
         while (!d.ended && d.held < kHoldLimit) {
             const ssize_t n = recv(fd, buffer_, std::min(kReadSize, kHoldLimit - d.held), 0);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
             Chunk& chunk = d.queue.emplace_back();
             chunk.readAt = Clock::now();
+            chunk.afterLogIn = c.loggedIn;
             if (n <= 0) {  // the end of this side, or its reset
                 chunk.end = true;
                 d.ended = true;
@@ -255,6 +266,17 @@ class FaultProxy::Loop {
             }
             chunk.bytes.assign(buffer_, buffer_ + n);
             d.held += static_cast<std::size_t>(n);
+            if (&d == &c.down && !c.loggedIn) noticeLogIn(c, chunk.bytes);
+        }
+    }
+
+    // Whether the server's bytes so far hold AuthenticationOk.
+    static void noticeLogIn(Connection& c, const std::vector<char>& bytes) {
+        c.serverTail.append(bytes.begin(), bytes.end());
+        const std::string_view pattern(kAuthenticationOk, sizeof kAuthenticationOk);
+        c.loggedIn = c.serverTail.find(pattern) != std::string::npos;
+        if (c.serverTail.size() >= pattern.size()) {
+            c.serverTail.erase(0, c.serverTail.size() - (pattern.size() - 1));
         }
     }
 
@@ -397,6 +419,10 @@ void FaultProxy::delay(std::chrono::milliseconds delay) {
         c.mode = Mode::Delay;
         c.delay = delay;
     });
+}
+
+void FaultProxy::stallAfterLogIn() {
+    command([](Commands& c) { c.mode = Mode::StallAfterLogIn; });
 }
 
 void FaultProxy::closeMidAnswer() {

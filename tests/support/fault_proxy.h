@@ -40,6 +40,11 @@ class FaultProxy {
     void stall();
     // A slow link: every chunk read is forwarded `delay` after it was read, in order.
     void delay(std::chrono::milliseconds delay);
+    // A server that goes silent once it has let the client in: a connection passes
+    // until the server's chunk holding PostgreSQL's AuthenticationOk (plain TCP only;
+    // the server sends the session's parameters and ReadyForQuery with it), and from
+    // then on stalls as stall() does. pass() delivers what was held.
+    void stallAfterLogIn();
     // The next chunk from the server, on whichever connection, is forwarded in part
     // (half of it, at least one byte), then both sides of that connection are closed
     // and the proxy passes again. A log-in is answered in chunks too: to cut a query's
@@ -49,7 +54,7 @@ class FaultProxy {
     void closeAll();
 
   private:
-    enum class Mode { Pass, Stall, Delay, Cut };
+    enum class Mode { Pass, Stall, Delay, Cut, StallAfterLogIn };
     struct Commands {
         Mode mode = Mode::Pass;
         std::chrono::milliseconds delay{0};
