@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -193,16 +194,20 @@ std::string quoted(PGconn* conn, const std::string& name) {
 // connection status, never by the words of a message, which the server may give in
 // any language.
 enum class Problem {
-    BadString,     // the connection string itself
-    NameUnknown,   // the server's name is not found
-    NameTimedOut,  // the resolver did not answer in time
-    Unreachable,   // no connection to the server
-    NotConnected,  // refused before any wait: the network, or an option of the string
-    Secure,        // no TLS connection as the string asks
-    TimedOut,      // a deadline passed
-    Locked,        // the table is locked by another session for longer than kLockDeadline
-    Abandoned,     // the user gave up the wait
-    LogInRefused,  // name or password
+    BadString,      // the connection string itself
+    BadValue,       // an option's value that libpq would refuse only when connecting
+    NoService,      // the service is not to be had from the service file
+    NameUnknown,    // the server's name is not found
+    NameTimedOut,   // the resolver did not answer in time
+    Unreachable,    // no connection to the server
+    NotConnected,   // refused before any wait: the network, or an option of the string
+    Secure,         // no TLS connection as the string asks
+    TimedOut,       // a deadline passed
+    Locked,         // the table is locked by another session for longer than kLockDeadline
+    Abandoned,      // the user gave up the wait
+    LogInRefused,   // name or password
+    NoPassword,     // the server asks for a password and none was given
+    AccessRefused,  // the server's access rules (pg_hba.conf) let nobody in so
     NoDatabase,
     NoTable,
     NoField,
@@ -214,7 +219,8 @@ enum class Problem {
 struct Failure {
     Problem problem = Problem::Other;
     std::string detail;             // libpq's or the server's own words, or the resolver's
-    std::string subject;            // the field of NoField
+    std::string subject;            // the field of NoField, the option of BadValue, the service
+    std::string value;              // the value of BadValue
     std::chrono::seconds waited{};  // the deadline that passed, for TimedOut and Locked
 };
 
@@ -222,7 +228,7 @@ struct Failure {
 using Answer = std::pair<Result, std::optional<Failure>>;
 
 Failure failure(Problem problem, std::string detail = {}) {
-    return Failure{problem, std::move(detail), {}};
+    return Failure{problem, std::move(detail), {}, {}};
 }
 
 // A wait that did not end ready, under the deadline `span`.
@@ -254,10 +260,24 @@ Problem problemOfState(const std::string& state) {
     return Problem::Other;
 }
 
+// Whether a refused log-in was refused by the server's access rules. Such a refusal
+// has the SQLSTATE of a bad name (28000) but is raised in the routine that applies
+// pg_hba.conf, which the message's last line names in any language
+// ("LOCATION:  ClientAuthentication, auth.c:476").
+bool refusedByAccessRules(const std::string& state, const std::string& message) {
+    static const QRegularExpression location(
+        QStringLiteral("^[^\\n]*:  ([A-Za-z_]\\w*), [^,\\n]+:\\d+$"),
+        QRegularExpression::MultilineOption);
+    const auto match = location.match(qs(message));
+    return state == "28000" && match.hasMatch() &&
+           match.captured(1) == QLatin1String("ClientAuthentication");
+}
+
 // What the server refused with the SQLSTATE `state`; its own timeouts are the
 // session's, set from the deadlines.
 Failure serverFailure(const std::string& state, std::string detail) {
     Failure f = failure(problemOfState(state), std::move(detail));
+    if (refusedByAccessRules(state, f.detail)) f.problem = Problem::AccessRefused;
     if (f.problem == Problem::TimedOut) f.waited = PostgresDatabase::kQueryDeadline;
     if (f.problem == Problem::Locked) f.waited = PostgresDatabase::kLockDeadline;
     return f;
@@ -271,9 +291,11 @@ std::string trimmed(const char* text) {
 
 // The parts of a connection string as libpq sees them after the service file and
 // the PG* variables: a connection set up to fail its option check, before it
-// resolves or connects anything, and asked for its options.
+// resolves or connects anything, and asked for its options. None, with libpq's words
+// in `error`, where the service file does not give the service the string names.
 std::map<std::string, std::string> effectiveOptions(const std::vector<const char*>& keys,
-                                                    const std::vector<const char*>& values) {
+                                                    const std::vector<const char*>& values,
+                                                    std::string& error) {
     std::vector<const char*> k(keys.begin(), keys.end() - 1), v(values.begin(), values.end() - 1);
     k.push_back("target_session_attrs");
     v.push_back("-");
@@ -288,7 +310,22 @@ std::map<std::string, std::string> effectiveOptions(const std::vector<const char
         }
         PQconninfoFree(all);
     }
+    if (options.empty()) error = trimmed(PQerrorMessage(probe.get()));
     return options;
+}
+
+// The value the connection string itself gives `key`, if it gives one.
+std::optional<std::string> optionOfString(const std::string& connection, const char* key) {
+    std::optional<std::string> value;
+    char* error = nullptr;
+    if (PQconninfoOption* options = PQconninfoParse(connection.c_str(), &error)) {
+        for (PQconninfoOption* o = options; o->keyword != nullptr; ++o) {
+            if (o->val != nullptr && std::string(o->keyword) == key) value = o->val;
+        }
+        PQconninfoFree(options);
+    }
+    PQfreemem(error);
+    return value;
 }
 
 // Why libpq cannot parse `connection`, if it cannot.
@@ -321,6 +358,33 @@ QStringList listOf(const std::map<std::string, std::string>& options, const char
     return qs(it->second).split(QLatin1Char(','));
 }
 
+// A value that libpq takes into its options but refuses only when it connects, which
+// it then tells as a failure to connect: a port that is not a number from 1 to 65535
+// (an empty one is the default), a TLS mode that is none of libpq's.
+std::optional<Failure> badValue(const std::map<std::string, std::string>& options) {
+    auto bad = [](const char* key, const std::string& value) {
+        Failure f = failure(Problem::BadValue);
+        f.subject = key;
+        f.value = value;
+        return f;
+    };
+    for (const QString& port : listOf(options, "port")) {
+        bool number = false;
+        const int n = port.trimmed().toInt(&number);
+        if (!port.trimmed().isEmpty() && (!number || n < 1 || n > 65535)) {
+            return bad("port", port.toStdString());
+        }
+    }
+    static const char* const modes[] = {"disable", "allow",     "prefer",
+                                        "require", "verify-ca", "verify-full"};
+    const auto mode = options.find("sslmode");
+    if (mode != options.end() && !mode->second.empty() &&
+        std::find(std::begin(modes), std::end(modes), mode->second) == std::end(modes)) {
+        return bad("sslmode", mode->second);
+    }
+    return std::nullopt;
+}
+
 // One connection to the server with the table found: what a cursor reads through,
 // and how it tells the user what went wrong.
 class Link {
@@ -349,6 +413,11 @@ class Link {
     std::string message(const Failure& f, bool opening) const;
 
   private:
+    // Checks the string and reads its options as libpq completes them (`keys` and
+    // `values` as for PQconnectStartParams); names the database and the user.
+    std::optional<Failure> readOptions(const std::vector<const char*>& keys,
+                                       const std::vector<const char*>& values,
+                                       std::map<std::string, std::string>& options);
     std::optional<Failure> logIn(Deadline deadline);
     std::optional<Failure> findTable();
     // Waits up to kQueryDeadline for the answer to what was just sent (a
@@ -364,12 +433,20 @@ class Link {
     // What message() says of a wait that failed (TimedOut, Locked, Abandoned, Lost)
     // and what to do.
     void explainWait(const Failure& f, bool opening, QString& what, QString& todo) const;
+    // The same of the string, its values and its service (BadString, BadValue,
+    // NoService), which message() shows alone.
+    void explainString(const Failure& f, QString& what, QString& todo) const;
+    // The same of a refused log-in (LogInRefused, NoPassword, AccessRefused).
+    void explainLogIn(const Failure& f, QString& what, QString& todo) const;
+    // `text` after the words that name the database and the server.
+    QString headed(const QString& text, bool opening) const;
 
     std::string connection_;
     NetworkWait& wait_;
     std::string table_;
     std::vector<std::string> fields_;
     std::vector<std::string> secrets_;
+    std::optional<std::string> passwordFile_;  // libpq's passfile, where it reads one
     Connection conn_;
     QString server_, database_, user_;
     std::vector<std::string> serverParts_;  // its host and port, each as named
@@ -394,6 +471,27 @@ QString Link::shownServer() const {
     return hides ? QStringLiteral("(скрыто)") : server_;
 }
 
+std::optional<Failure> Link::readOptions(const std::vector<const char*>& keys,
+                                         const std::vector<const char*>& values,
+                                         std::map<std::string, std::string>& options) {
+    if (auto bad = badString(connection_)) return bad;
+    std::string unserved;
+    options = effectiveOptions(keys, values, unserved);
+    if (options.empty()) {
+        Failure f = failure(Problem::NoService, unserved);
+        const char* named = std::getenv("PGSERVICE");
+        f.subject = optionOfString(connection_, "service").value_or(named ? named : "");
+        if (f.subject.empty()) f.problem = Problem::Other;
+        return f;
+    }
+    if (auto bad = badValue(options)) return bad;
+    database_ = qs(options["dbname"]);
+    user_ = qs(options["user"]);
+    // libpq reads the password file only where no password is given.
+    if (options["password"].empty()) passwordFile_ = options["passfile"];
+    return std::nullopt;
+}
+
 std::optional<Failure> Link::connect() {
     conn_.reset();
     const Deadline deadline = after(PostgresDatabase::kLogInDeadline);
@@ -412,10 +510,8 @@ std::optional<Failure> Link::connect() {
                                      nullptr};
     std::vector<const char*> values = {
         "1", "10", "5", "2", "10000", "disable", "normodoc", connection_.c_str(), "UTF8", nullptr};
-    if (auto bad = badString(connection_)) return bad;
-    std::map<std::string, std::string> options = effectiveOptions(keys, values);
-    database_ = qs(options["dbname"]);
-    user_ = qs(options["user"]);
+    std::map<std::string, std::string> options;
+    if (auto f = readOptions(keys, values, options)) return f;
 
     // The host names are looked up here, without blocking, and handed to libpq as
     // addresses (hostaddr), each name kept for TLS, the password file and messages;
@@ -423,7 +519,7 @@ std::optional<Failure> Link::connect() {
     QStringList hosts = listOf(options, "host");
     const QStringList addresses = listOf(options, "hostaddr");
     const QStringList ports = listOf(options, "port");
-    nameServer(hosts.value(0), ports.value(0));
+    nameServer(hosts.value(0).isEmpty() ? addresses.value(0) : hosts.value(0), ports.value(0));
     QStringList newHosts, newAddresses, newPorts;
     bool lookedUp = false;
     std::optional<Failure> lookupFailure;
@@ -519,7 +615,7 @@ std::optional<Failure> Link::logIn(Deadline deadline) {
             const std::string detail = trimmed(PQerrorMessage(c));
             const std::string state = sqlstateIn(detail);
             if (!state.empty()) return serverFailure(state, detail);
-            if (PQconnectionNeedsPassword(c)) return failure(Problem::LogInRefused, detail);
+            if (PQconnectionNeedsPassword(c)) return failure(Problem::NoPassword, detail);
             if (secure) return failure(Problem::Secure, detail);
             return failure(answered ? Problem::Other : Problem::Unreachable, detail);
         }
@@ -636,11 +732,11 @@ std::optional<Failure> Link::findTable() {
         return folded;
     };
     const auto position = column("Position");
-    if (!position) return Failure{Problem::NoField, {}, "Position"};
+    if (!position) return Failure{Problem::NoField, {}, "Position", {}};
     std::string select = "SELECT " + quoted(c, *position);
     for (const std::string& field : fields_) {
         const auto name = column(field);
-        if (!name) return Failure{Problem::NoField, {}, field};
+        if (!name) return Failure{Problem::NoField, {}, field, {}};
         select += ", " + shownPart(r, *name, quoted(c, *name));
     }
     select += " FROM " + relation + " ";
@@ -723,14 +819,107 @@ void Link::explainWait(const Failure& f, bool opening, QString& what, QString& t
                          "это повторяется, обратитесь к администратору.");
 }
 
+QString Link::headed(const QString& text, bool opening) const {
+    // The server is left out where nothing names it, and where not even the database
+    // is known (libpq could not complete the options) the box says only what failed.
+    if (database_.isEmpty()) {
+        return QStringLiteral("Не удаётся подключиться к серверу базы данных: ") + text;
+    }
+    const QString server = shownServer();
+    const QString where =
+        server.isEmpty() ? QStringLiteral("«%1»").arg(shown(database_))
+                         : QStringLiteral("«%1» на сервере «%2»").arg(shown(database_), server);
+    return (opening ? QStringLiteral("Не удаётся открыть базу данных %1: %2")
+                    : QStringLiteral("Чтение базы данных %1 прервано: %2"))
+        .arg(where, text);
+}
+
+void Link::explainString(const Failure& f, QString& what, QString& todo) const {
+    if (f.problem == Problem::NoService) {
+        what = QStringLiteral(
+                   "Не удаётся подключиться к серверу базы данных: служба «%1» не описана в "
+                   "файле служб PostgreSQL (pg_service.conf), или этот файл не читается.")
+                   .arg(shown(qs(f.subject)));
+        todo = QStringLiteral(
+            "Проверьте имя службы в NORMODOC_DATABASE и файл служб (его путь может задавать "
+            "переменная PGSERVICEFILE) или обратитесь к администратору.");
+        return;
+    }
+    todo = QStringLiteral("Исправьте переменную окружения NORMODOC_DATABASE.");
+    if (f.problem == Problem::BadString) {
+        what = QStringLiteral("Строка подключения к серверу базы данных записана с ошибкой.");
+        return;
+    }
+    // A bad value: the string's own, or one that libpq took from a PG* variable or the
+    // service file.
+    const bool port = f.subject == "port";
+    const QString value = shown(qs(f.value));
+    const QString wrong =
+        port ? QStringLiteral("номер порта «%1» — не число от 1 до 65535.").arg(value)
+             : QStringLiteral(
+                   "у параметра sslmode значение «%1», а допустимы disable, allow, "
+                   "prefer, require, verify-ca и verify-full.")
+                   .arg(value);
+    if (optionOfString(connection_, f.subject.c_str())) {
+        what =
+            QStringLiteral("Строка подключения к серверу базы данных записана с ошибкой: ") + wrong;
+        return;
+    }
+    what = QStringLiteral("Параметры подключения к серверу базы данных заданы с ошибкой: ") + wrong;
+    const char* variable = port ? "PGPORT" : "PGSSLMODE";
+    const char* set = std::getenv(variable);
+    todo = set && f.value == set
+               ? QStringLiteral("Исправьте переменную окружения %1.").arg(qs(variable))
+               : QStringLiteral(
+                     "Исправьте описание службы в файле служб PostgreSQL "
+                     "(pg_service.conf).");
+}
+
+void Link::explainLogIn(const Failure& f, QString& what, QString& todo) const {
+    if (f.problem == Problem::AccessRefused) {
+        what = QStringLiteral(
+                   "правила доступа сервера (pg_hba.conf) не допускают вход пользователя «%1» "
+                   "в эту базу данных с этого компьютера; пароль при этом не проверялся.")
+                   .arg(shown(user_));
+        todo = QStringLiteral(
+            "Обратитесь к администратору сервера: этот вход нужно разрешить в pg_hba.conf (а "
+            "если там разрешено только защищённое соединение, задайте sslmode=require в "
+            "NORMODOC_DATABASE).");
+        return;
+    }
+    const QString file = f.problem == Problem::NoPassword && passwordFile_
+                             ? qs(passwordFilePassedOver(*passwordFile_))
+                             : QString();
+    if (!file.isEmpty()) {
+        what = QStringLiteral(
+                   "сервер требует пароль пользователя «%1», а файл паролей «%2» не "
+                   "использован: к нему имеют доступ другие пользователи, и такой файл "
+                   "PostgreSQL не читает.")
+                   .arg(shown(user_), shown(file));
+        todo = QStringLiteral(
+                   "Оставьте доступ к файлу только его владельцу (chmod 0600 %1) и попробуйте "
+                   "снова.")
+                   .arg(shown(file));
+        return;
+    }
+    what = QStringLiteral(
+               "сервер отказал во входе пользователю «%1»: неверное имя пользователя или "
+               "пароль.")
+               .arg(shown(user_));
+    todo = QStringLiteral(
+        "Проверьте имя и пароль (в файле паролей PostgreSQL или в NORMODOC_DATABASE) или "
+        "обратитесь к администратору.");
+}
+
 std::string Link::message(const Failure& f, bool opening) const {
     const QString table = qs(table_);
     QString what, todo;
     const QString admin = QStringLiteral("Обратитесь к администратору.");
     switch (f.problem) {
         case Problem::BadString:
-            what = QStringLiteral("Строка подключения к серверу базы данных записана с ошибкой.");
-            todo = QStringLiteral("Исправьте переменную окружения NORMODOC_DATABASE.");
+        case Problem::BadValue:
+        case Problem::NoService:
+            explainString(f, what, todo);
             break;
         case Problem::NameUnknown:
             what = QStringLiteral("имя сервера не найдено.");
@@ -769,13 +958,9 @@ std::string Link::message(const Failure& f, bool opening) const {
             explainWait(f, opening, what, todo);
             break;
         case Problem::LogInRefused:
-            what = QStringLiteral(
-                       "сервер отказал во входе пользователю «%1»: неверное имя "
-                       "пользователя или пароль.")
-                       .arg(shown(user_));
-            todo = QStringLiteral(
-                "Проверьте имя и пароль (в файле паролей PostgreSQL или в "
-                "NORMODOC_DATABASE) или обратитесь к администратору.");
+        case Problem::NoPassword:
+        case Problem::AccessRefused:
+            explainLogIn(f, what, todo);
             break;
         case Problem::NoDatabase:
             what = QStringLiteral("такой базы данных на сервере нет.");
@@ -810,10 +995,10 @@ std::string Link::message(const Failure& f, bool opening) const {
             break;
     }
     QString text = what + QLatin1Char(' ') + todo;
-    if (f.problem != Problem::BadString) {
-        text = (opening ? QStringLiteral("Не удаётся открыть базу данных «%1» на сервере «%2»: %3")
-                        : QStringLiteral("Чтение базы данных «%1» на сервере «%2» прервано: %3"))
-                   .arg(shown(database_), shownServer(), text);
+    // What is wrong with the string stands alone.
+    if (f.problem != Problem::BadString && f.problem != Problem::BadValue &&
+        f.problem != Problem::NoService) {
+        text = headed(text, opening);
     }
     std::string out = text.toStdString();
     if (!f.detail.empty() && !detailTells(f.detail)) out += "\n\n" + f.detail;

@@ -17,6 +17,10 @@ QString libpqAdvice() {
         "libcrypto-3-x64.dll в её папке: установите программу заново и запустите её снова.");
 }
 
+std::string passwordFilePassedOver(const std::string& /*path*/) {
+    return {};
+}
+
 namespace {
 
 sqlite3_syscall_ptr originalCreateFile = nullptr;

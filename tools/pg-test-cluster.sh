@@ -10,7 +10,9 @@
 #                certificate of its own, made in the cluster's directory).
 #   stop STATE   stops that cluster and removes its directory and STATE.
 # The superuser "postgres" is trusted on the socket only; every other role needs its
-# password. The server refuses to run as root, so under root it runs as "nobody".
+# password. On the socket of the plain cluster the access rules (pg_hba.conf) let in
+# only these two: they refuse the role normodoc_refused and have no line for any
+# other. The server refuses to run as root, so under root it runs as "nobody".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)}
@@ -66,7 +68,8 @@ HBA
     else
         cat >"$dir/data/pg_hba.conf" <<'HBA'
 local all postgres trust
-local all all scram-sha-256
+local all normodoc_reader scram-sha-256
+local all normodoc_refused reject
 host all all 127.0.0.1/32 scram-sha-256
 HBA
     fi

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "server/cluster.h"
 #include "storage/postgres_database.h"
@@ -113,8 +118,8 @@ const Failure kFailures[] = {
      {"«/nonexistent, порт 5432»", "подключиться к серверу не удалось",
       "\n\nconnection to server"}},
     {"option_not_taken",
-     [](Cluster& c, const std::string&) { return c.reader("sslmode=sometimes"); },
-     {"«normodoc»", "подключиться к серверу не удалось", "\n\ninvalid sslmode value"},
+     [](Cluster& c, const std::string&) { return c.reader("target_session_attrs=sometimes"); },
+     {"«normodoc»", "подключиться к серверу не удалось", "\n\ninvalid target_session_attrs value"},
      "password=reader"},
     {"no_table",
      [](Cluster& c, const std::string& s) { return inSchema(c, s); },
@@ -198,6 +203,201 @@ TEST(ServerConnection, NoBoxTellsThePasswordOrAPartOfIt) {
                 EXPECT_FALSE(contains(error, form)) << form << "\n" << error;
             }
         }
+    }
+}
+
+// What a box says where the cause is not the network or the password it looks like:
+// the server's access rules, a value libpq refuses only when connecting, a service
+// the service file lacks, a server named by its address alone, a password file that
+// libpq passes over for who may read it. In the user's words, whatever language
+// libpq and the server speak (this runs in ru_RU.UTF-8 as well).
+class Environment {
+  public:
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+    void set(const std::string& name, const std::string& value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    // A file of `text` in a folder of the test's own, with the permission bits `mode`.
+    std::string file(const std::string& name, const std::string& text, int mode) {
+        const std::string path =
+            QDir(dir_.path()).filePath(QString::fromStdString(name)).toStdString();
+        QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+        std::ofstream(path) << text;
+        chmod(path.c_str(), static_cast<mode_t>(mode));
+        return path;
+    }
+    std::string dir() const { return dir_.path().toStdString(); }
+
+  private:
+    QTemporaryDir dir_;
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+struct Cause {
+    const char* name;
+    // Returns the connection string; files and variables through the environment.
+    std::function<std::string(Cluster&, Environment&)> setUp;
+    // Parts of the box; <DIR>, <PORT> and <HOME> as the cluster's folder and port and the
+    // test's folder.
+    std::vector<std::string> said;
+    std::vector<std::string> unsaid;
+};
+
+const std::string kLogIn =
+    "Не удаётся открыть базу данных «normodoc» на сервере «<DIR>, порт <PORT>»: ";
+const std::string kWrongPassword = "неверное имя пользователя или пароль";
+const std::string kNetwork = "подключиться к серверу не удалось";
+const std::string kPasswordFile = "файл паролей «<HOME>/pgpass» не использован";
+
+std::string onSocket(Cluster& c, const std::string& rest) {
+    return "host=" + c.dir() + " port=" + c.port() + " dbname=normodoc " + rest;
+}
+
+const Cause kCauses[] = {
+    {"access_rules_reject_the_user",
+     [](Cluster& c, Environment&) { return onSocket(c, "user=normodoc_refused password=x1"); },
+     {kLogIn + "правила доступа сервера (pg_hba.conf) не допускают вход пользователя "
+               "«normodoc_refused» в эту базу данных с этого компьютера; пароль при этом не "
+               "проверялся. Обратитесь к администратору сервера: этот вход нужно разрешить в "
+               "pg_hba.conf",
+      "\n\n"},
+     {kWrongPassword}},
+    {"access_rules_have_no_line_for_the_user",
+     [](Cluster& c, Environment&) { return onSocket(c, "user=normodoc_unlisted password=x1"); },
+     {kLogIn + "правила доступа сервера (pg_hba.conf) не допускают вход пользователя "
+               "«normodoc_unlisted»"},
+     {kWrongPassword}},
+    {"port_not_a_number",
+     [](Cluster& c, Environment&) { return "host=" + c.dir() + " port=abc dbname=normodoc"; },
+     {"Строка подключения к серверу базы данных записана с ошибкой: номер порта «abc» — не "
+      "число от 1 до 65535. Исправьте переменную окружения NORMODOC_DATABASE."},
+     {kNetwork, "\n\n"}},
+    {"port_zero",
+     [](Cluster&, Environment&) { return std::string("host=127.0.0.1 port=0"); },
+     {"записана с ошибкой: номер порта «0» — не число от 1 до 65535."},
+     {kNetwork}},
+    {"port_past_the_last",
+     [](Cluster&, Environment&) { return std::string("postgresql://127.0.0.1:99999/normodoc"); },
+     {"записана с ошибкой: номер порта «99999» — не число от 1 до 65535."},
+     {kNetwork}},
+    {"second_port_of_a_list",
+     [](Cluster& c, Environment&) {
+         return "host=" + c.dir() + "," + c.dir() + " port=" + c.port() + ",7x dbname=normodoc";
+     },
+     {"записана с ошибкой: номер порта «7x»"},
+     {kNetwork}},
+    {"port_from_the_environment",
+     [](Cluster& c, Environment& e) {
+         e.set("PGPORT", "abc");
+         return "host=" + c.dir() + " dbname=normodoc";
+     },
+     {"Параметры подключения к серверу базы данных заданы с ошибкой: номер порта «abc» — не "
+      "число от 1 до 65535. Исправьте переменную окружения PGPORT."},
+     {kNetwork, "NORMODOC_DATABASE"}},
+    {"tls_mode_unknown",
+     [](Cluster& c, Environment&) { return c.reader("sslmode=bogus"); },
+     {"Строка подключения к серверу базы данных записана с ошибкой: у параметра sslmode "
+      "значение «bogus», а допустимы disable, allow, prefer, require, verify-ca и verify-full."},
+     {kNetwork, "reader"}},
+    {"service_not_in_the_file",
+     [](Cluster& c, Environment& e) {
+         e.set("PGSERVICEFILE",
+               e.file("pg_service.conf",
+                      "[normodoc]\nhost=" + c.dir() + "\nport=" + c.port() + "\n", 0600));
+         return std::string("service=depot_docs");
+     },
+     {"Не удаётся подключиться к серверу базы данных: служба «depot_docs» не описана в файле "
+      "служб PostgreSQL (pg_service.conf)",
+      "\n\n"},
+     {"«»", kNetwork}},
+    {"server_named_by_its_address_alone",
+     [](Cluster&, Environment&) {
+         return std::string("hostaddr=127.0.0.1 port=1 dbname=normodoc");
+     },
+     {"Не удаётся открыть базу данных «normodoc» на сервере «127.0.0.1, порт 1»: "},
+     {"«, порт"}},
+    {"password_file_others_may_read_named_by_PGPASSFILE",
+     [](Cluster& c, Environment& e) {
+         e.set("PGPASSFILE", e.file("pgpass", "*:*:*:normodoc_reader:reader\n", 0644));
+         return onSocket(c, "user=normodoc_reader");
+     },
+     {kLogIn + "сервер требует пароль пользователя «normodoc_reader», а файл паролей "
+               "«<HOME>/pgpass» не использован: к нему имеют доступ другие пользователи, и такой "
+               "файл PostgreSQL не читает. Оставьте доступ к файлу только его владельцу (chmod "
+               "0600 <HOME>/pgpass) и попробуйте снова."},
+     {kWrongPassword}},
+    {"password_file_others_may_read_named_in_the_string",
+     [](Cluster& c, Environment& e) {
+         return onSocket(c, "user=normodoc_reader passfile=" +
+                                e.file("pgpass", "*:*:*:normodoc_reader:reader\n", 0640));
+     },
+     {kPasswordFile, "chmod 0600 <HOME>/pgpass"},
+     {kWrongPassword}},
+    {"password_file_others_may_read_in_the_home_folder",
+     [](Cluster& c, Environment& e) {
+         e.file(".pgpass", "*:*:*:normodoc_reader:reader\n", 0604);
+         e.set("HOME", e.dir());
+         return onSocket(c, "user=normodoc_reader");
+     },
+     {"файл паролей «<HOME>/.pgpass» не использован", "chmod 0600 <HOME>/.pgpass"},
+     {kWrongPassword}},
+    // The file is not read where the string gives a password, and is read where only
+    // its owner has access: the box then tells the password, as it is the cause.
+    {"password_given_beside_a_file_others_may_read",
+     [](Cluster& c, Environment& e) {
+         e.set("PGPASSFILE", e.file("pgpass", "*:*:*:normodoc_reader:reader\n", 0644));
+         return onSocket(c, "user=normodoc_reader password=wrong-secret");
+     },
+     {kWrongPassword},
+     {"файл паролей", "wrong-secret"}},
+    {"password_file_of_its_owner_alone_with_a_wrong_password",
+     [](Cluster& c, Environment& e) {
+         e.set("PGPASSFILE", e.file("pgpass", "*:*:*:normodoc_reader:wrong-secret\n", 0600));
+         return onSocket(c, "user=normodoc_reader");
+     },
+     {kWrongPassword},
+     {"файл паролей «", "wrong-secret"}},
+};
+
+TEST(ServerCauses, EachBoxTellsTheTrueCause) {
+    Cluster& cluster = Cluster::get();
+    ASSERT_TRUE(cluster.up());
+    for (const Cause& c : kCauses) {
+        SCOPED_TRACE(c.name);
+        Environment environment;
+        const std::string connection = c.setUp(cluster, environment);
+        std::string error;
+        EXPECT_EQ(openServer(connection, error), nullptr);
+        auto filled = [&](std::string part) {
+            for (const auto& [mark, value] :
+                 {std::pair<std::string, std::string>{"<DIR>", cluster.dir()},
+                  {"<PORT>", cluster.port()},
+                  {"<HOME>", environment.dir()}}) {
+                for (auto at = part.find(mark); at != std::string::npos; at = part.find(mark)) {
+                    part.replace(at, mark.size(), value);
+                }
+            }
+            return part;
+        };
+        for (const std::string& part : c.said) {
+            EXPECT_TRUE(contains(error, filled(part))) << filled(part) << "\n in: " << error;
+        }
+        for (const std::string& part : c.unsaid) {
+            EXPECT_FALSE(contains(error, filled(part))) << filled(part) << "\n in: " << error;
+        }
+        EXPECT_TRUE(testing::fitsWindows1251(error.substr(0, error.find("\n\n")))) << error;
     }
 }
 

@@ -41,11 +41,12 @@ TEST(WindowsServer, LibpqReadsTheClusterInPlainTcpAndOverTls) {
         {"TLS required", NORMODOC_PG_TLS_STATE, "host=127.0.0.1 sslmode=require", false, ""},
         {"TLS required, by name, in the event loop", NORMODOC_PG_TLS_STATE,
          "host=localhost sslmode=require", true, ""},
-        // The cluster takes TLS only: so the cases above did go over TLS. (The server's
-        // words, "no encryption", name the user, whose name holds the test cluster's
-        // password, and are left out of the box.)
+        // The cluster takes TLS only: so the cases above did go over TLS. Its access rules
+        // refuse the rest, and the box says so. (The server's words, "no encryption",
+        // name the user, whose name holds the test cluster's password, and are left out
+        // of the box.)
         {"TLS refused by the client", NORMODOC_PG_TLS_STATE, "host=127.0.0.1 sslmode=disable",
-         false, "сервер отказал во входе"},
+         false, "правила доступа сервера (pg_hba.conf) не допускают вход"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
