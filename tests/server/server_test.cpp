@@ -279,6 +279,16 @@ const Cause kCauses[] = {
      {kLogIn + "правила доступа сервера (pg_hba.conf) не допускают вход пользователя "
                "«normodoc_unlisted»"},
      {kWrongPassword}},
+    // The same SQLSTATE, raised after the access rules let the user in.
+    {"role_not_permitted_to_log_in",
+     [](Cluster& c, Environment&) {
+         const std::string role = "normodoc_nologin_" + std::to_string(getpid());
+         c.exec("CREATE ROLE " + role + " NOLOGIN PASSWORD 'x1'");
+         return "host=127.0.0.1 port=" + c.port() + " dbname=normodoc user=" + role +
+                " password=x1";
+     },
+     {"сервер отказал во входе пользователю «normodoc_nologin_"},
+     {"pg_hba.conf"}},
     {"port_not_a_number",
      [](Cluster& c, Environment&) { return "host=" + c.dir() + " port=abc dbname=normodoc"; },
      {"Строка подключения к серверу базы данных записана с ошибкой: номер порта «abc» — не "
@@ -327,6 +337,12 @@ const Cause kCauses[] = {
          return std::string("hostaddr=127.0.0.1 port=1 dbname=normodoc");
      },
      {"Не удаётся открыть базу данных «normodoc» на сервере «127.0.0.1, порт 1»: "},
+     {"«, порт"}},
+    {"server_named_by_an_address_that_is_none",
+     [](Cluster&, Environment&) {
+         return std::string("hostaddr=127.0.0.300 port=1 dbname=normodoc");
+     },
+     {"Не удаётся открыть базу данных «normodoc» на сервере «127.0.0.300, порт 1»: "},
      {"«, порт"}},
     {"password_file_others_may_read_named_by_PGPASSFILE",
      [](Cluster& c, Environment& e) {
