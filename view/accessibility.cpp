@@ -1,6 +1,7 @@
 #include "view/accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QScrollBar>
@@ -408,6 +409,57 @@ class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 };
 
+// The text a label or the caption a frame shows.
+QString shownText(QWidget* widget) {
+    if (auto* label = dynamic_cast<LabelWidget*>(widget)) return label->text();
+    if (auto* frame = dynamic_cast<FrameWidget*>(widget)) return frame->caption();
+    return {};
+}
+
+// The new name, and a label's text replaced, which a screen reader speaks as such.
+void tellTextChange(QWidget* widget, const QString& before, const QString& now) {
+    QAccessibleEvent named(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    if (dynamic_cast<LabelWidget*>(widget) != nullptr) {
+        QAccessibleTextUpdateEvent text(widget, 0, before, now);
+        QAccessible::updateAccessibility(&text);
+    }
+}
+
+// What a hidden label or frame came to show, told when it is shown: a reader keeps
+// the text it read until told otherwise, and a text no one sees is not spoken. One
+// per widget, its child, made on the first change while hidden.
+class TextOnShow : public QObject {
+  public:
+    static TextOnShow* of(QWidget* widget) {
+        for (QObject* child : widget->children()) {
+            if (auto* own = dynamic_cast<TextOnShow*>(child)) return own;
+        }
+        return new TextOnShow(widget);
+    }
+    // A change while hidden; `before` is the text before it.
+    void holdBack(const QString& before) {
+        if (held_) return;
+        held_ = true;
+        told_ = before;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (held_ && watched == parent() && event->type() == QEvent::Show) {
+            held_ = false;
+            auto* widget = static_cast<QWidget*>(watched);
+            const QString now = shownText(widget);
+            if (now != told_ && QAccessible::isActive()) tellTextChange(widget, told_, now);
+        }
+        return false;
+    }
+
+  private:
+    explicit TextOnShow(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+
+    bool held_ = false;
+    QString told_;  // what a reader last had
+};
+
 QAccessibleInterface* programInterfaces(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
@@ -459,12 +511,15 @@ void announce(QWidget* navigator, const QString& text) {
 
 void announceTextChange(QWidget* widget, const QString& before, const QString& now) {
     if (before == now || !QAccessible::isActive()) return;
-    QAccessibleEvent named(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-    if (dynamic_cast<LabelWidget*>(widget) != nullptr) {
-        QAccessibleTextUpdateEvent text(widget, 0, before, now);
-        QAccessible::updateAccessibility(&text);
+    if (widget->isVisible()) {
+        tellTextChange(widget, before, now);
+        return;
     }
+    // A widget still being made (never shown nor hidden yet), or one in a window not
+    // yet on screen, has not been read.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) || !widget->window()->isVisible())
+        return;
+    TextOnShow::of(widget)->holdBack(before);
 }
 
 }  // namespace normodoc

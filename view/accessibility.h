@@ -18,7 +18,8 @@ void installAccessibility();
 void announce(QWidget* navigator, const QString& text);
 
 // Tells assistive technology that the text of a label or the caption of a frame
-// has changed from `before` to `now`.
+// has changed from `before` to `now`: at once while it is on screen, and otherwise
+// when it is next shown, if it then shows another text than the one last told.
 void announceTextChange(QWidget* widget, const QString& before, const QString& now);
 
 }  // namespace normodoc
