@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
+#include <algorithm>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <vector>
@@ -146,6 +147,35 @@ TEST(LabelChanges, AHiddenLabelIsToldItsTextWhenShown) {
     f.ColVopros.setCaption("8");
     f.Frame2.setVisible(true);
     expectTold(l, "ColVopros", {"8"});
+}
+
+// What the window's start-up puts up before the window is shown, no one has read.
+TEST(LabelChanges, ATextSetBeforeTheWindowIsShownTellsNoChange) {
+    Listener l;  // as a reader running before the program
+    ViewHarness v;
+    v.h.form.ColVopros.setCaption("3");
+    v.showActive();
+    v.click("Option12");
+    ASSERT_TRUE(v.widget("ColVopros")->isVisible());
+    const Texts told = l.texts("ColVopros", E::NameChanged);
+    EXPECT_EQ(std::count(told.begin(), told.end(), QString("3")), 0);
+}
+
+// The panels that the window makes after its first frame are read afresh when first
+// shown: their labels tell no change.
+TEST(LabelChanges, APanelMadeAfterTheFirstFrameTellsNoChange) {
+    testing::Harness h;
+    MainView view(h.form, nullptr, MainView::Creation::VisibleFirst);
+    h.form.Form_Load();
+    view.show();
+    QApplication::setActiveWindow(&view);
+    Listener l;
+    QTest::mouseClick(view.findChild<QWidget*>("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
+    auto* heading = view.findChild<QWidget*>("Zagol1");
+    ASSERT_NE(heading, nullptr);
+    ASSERT_TRUE(heading->isVisible());
+    EXPECT_TRUE(l.texts("Zagol1", E::NameChanged).empty());
+    EXPECT_TRUE(l.texts("Zagol1", E::TextUpdated).empty());
 }
 
 TEST(FrameChanges, APanelShownOrHiddenIsTold) {
