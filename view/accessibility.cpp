@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "view/conversions.h"
+#include "view/main_view.h"
 #include "view/widgets.h"
 
 namespace normodoc {
@@ -495,6 +497,46 @@ QAccessibleInterface* programInterfaces(const QString& className, QObject* objec
 }
 
 }  // namespace
+
+ControlNames::ControlNames(MainForm& form)
+    : photograph_(form.Picture1),
+      // The answer list after its heading, the listing after the label that carries
+      // the listing's heading, the question after its heading, the attribute box after
+      // the option that brings it up.
+      labelledBy_{{&form.VarOtvet, &form.Label2},
+                  {&form.ListDoc, &form.TitleNameLab},
+                  {&form.Vopros, &form.Label3},
+                  {&form.InputText, &form.Option14}},
+      // The answer list is described by the question, which a screen reader then reads
+      // when the list takes the focus.
+      describedBy_{{&form.VarOtvet, &form.Vopros}} {}
+
+void ControlNames::nameAll(const MainView& view) const {
+    // What the photograph shows, for a screen reader: it has the focus at start-up.
+    if (QWidget* widget = view.widgetFor(photograph_)) {
+        widget->setAccessibleName(
+            QStringLiteral("Фотография: железнодорожный путь со стрелочным переводом и светофор"));
+    }
+    for (const auto& [named, by] : labelledBy_) {
+        if (QWidget* widget = view.widgetFor(*named))
+            widget->setAccessibleName(toQString(by->text()).trimmed());
+    }
+    for (const auto& [described, by] : describedBy_) {
+        if (QWidget* widget = view.widgetFor(*described))
+            widget->setAccessibleDescription(toQString(by->text()).trimmed());
+    }
+}
+
+void ControlNames::follow(const MainView& view, const Control& control, const QString& text) const {
+    for (const auto& [named, by] : labelledBy_) {
+        QWidget* labelled = by == &control ? view.widgetFor(*named) : nullptr;
+        if (labelled != nullptr) labelled->setAccessibleName(text.trimmed());
+    }
+    for (const auto& [described, by] : describedBy_) {
+        QWidget* other = by == &control ? view.widgetFor(*described) : nullptr;
+        if (other != nullptr) other->setAccessibleDescription(text.trimmed());
+    }
+}
 
 void installAccessibility() {
     static const bool installed = [] {

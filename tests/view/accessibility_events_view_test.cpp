@@ -3,12 +3,12 @@
 // took once it is shown, and frames shown and hidden.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
-#include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
-#include <algorithm>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <QAccessible>
+#include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "support/view_harness.h"
