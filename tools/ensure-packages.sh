@@ -22,11 +22,13 @@ windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools b
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
 # man-db, locales: the package test reads the manual pages with man, in a Russian
 # locale that it makes with localedef.
+# qt6-base-private-dev: the view tests turn the toolkit's accessibility on, as a
+# screen reader does, to hear what it is told.
 tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
        clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian man-db locales
        postgresql openssl iproute2
        dbus at-spi2-core python3-pyatspi openbox wmctrl x11-utils
-       libxcb1-dev libxcb-damage0-dev)
+       libxcb1-dev libxcb-damage0-dev qt6-base-private-dev)
 
 case "${1:-program}" in
     program) wanted=("${program[@]}") ;;

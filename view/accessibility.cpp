@@ -1,6 +1,7 @@
 #include "view/accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QScrollBar>
@@ -8,6 +9,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "view/conversions.h"
+#include "view/main_view.h"
 #include "view/widgets.h"
 
 namespace normodoc {
@@ -408,6 +411,57 @@ class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 };
 
+// The text a label or the caption a frame shows.
+QString shownText(QWidget* widget) {
+    if (auto* label = dynamic_cast<LabelWidget*>(widget)) return label->text();
+    if (auto* frame = dynamic_cast<FrameWidget*>(widget)) return frame->caption();
+    return {};
+}
+
+// The new name, and a label's text replaced, which a screen reader speaks as such.
+void tellTextChange(QWidget* widget, const QString& before, const QString& now) {
+    QAccessibleEvent named(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    if (dynamic_cast<LabelWidget*>(widget) != nullptr) {
+        QAccessibleTextUpdateEvent text(widget, 0, before, now);
+        QAccessible::updateAccessibility(&text);
+    }
+}
+
+// What a hidden label or frame came to show, told when it is shown: a reader keeps
+// the text it read until told otherwise, and a text no one sees is not spoken. One
+// per widget, its child, made on the first change while hidden.
+class TextOnShow : public QObject {
+  public:
+    static TextOnShow* of(QWidget* widget) {
+        for (QObject* child : widget->children()) {
+            if (auto* own = dynamic_cast<TextOnShow*>(child)) return own;
+        }
+        return new TextOnShow(widget);
+    }
+    // A change while hidden; `before` is the text before it.
+    void holdBack(const QString& before) {
+        if (held_) return;
+        held_ = true;
+        told_ = before;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (held_ && watched == parent() && event->type() == QEvent::Show) {
+            held_ = false;
+            auto* widget = static_cast<QWidget*>(watched);
+            const QString now = shownText(widget);
+            if (now != told_ && QAccessible::isActive()) tellTextChange(widget, told_, now);
+        }
+        return false;
+    }
+
+  private:
+    explicit TextOnShow(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+
+    bool held_ = false;
+    QString told_;  // what a reader last had
+};
+
 QAccessibleInterface* programInterfaces(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) return nullptr;
     auto* widget = static_cast<QWidget*>(object);
@@ -444,6 +498,46 @@ QAccessibleInterface* programInterfaces(const QString& className, QObject* objec
 
 }  // namespace
 
+ControlNames::ControlNames(MainForm& form)
+    : photograph_(form.Picture1),
+      // The answer list after its heading, the listing after the label that carries
+      // the listing's heading, the question after its heading, the attribute box after
+      // the option that brings it up.
+      labelledBy_{{&form.VarOtvet, &form.Label2},
+                  {&form.ListDoc, &form.TitleNameLab},
+                  {&form.Vopros, &form.Label3},
+                  {&form.InputText, &form.Option14}},
+      // The answer list is described by the question, which a screen reader then reads
+      // when the list takes the focus.
+      describedBy_{{&form.VarOtvet, &form.Vopros}} {}
+
+void ControlNames::nameAll(const MainView& view) const {
+    // What the photograph shows, for a screen reader: it has the focus at start-up.
+    if (QWidget* widget = view.widgetFor(photograph_)) {
+        widget->setAccessibleName(
+            QStringLiteral("Фотография: железнодорожный путь со стрелочным переводом и светофор"));
+    }
+    for (const auto& [named, by] : labelledBy_) {
+        if (QWidget* widget = view.widgetFor(*named))
+            widget->setAccessibleName(toQString(by->text()).trimmed());
+    }
+    for (const auto& [described, by] : describedBy_) {
+        if (QWidget* widget = view.widgetFor(*described))
+            widget->setAccessibleDescription(toQString(by->text()).trimmed());
+    }
+}
+
+void ControlNames::follow(const MainView& view, const Control& control, const QString& text) const {
+    for (const auto& [named, by] : labelledBy_) {
+        QWidget* labelled = by == &control ? view.widgetFor(*named) : nullptr;
+        if (labelled != nullptr) labelled->setAccessibleName(text.trimmed());
+    }
+    for (const auto& [described, by] : describedBy_) {
+        QWidget* other = by == &control ? view.widgetFor(*described) : nullptr;
+        if (other != nullptr) other->setAccessibleDescription(text.trimmed());
+    }
+}
+
 void installAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(programInterfaces);
@@ -459,12 +553,15 @@ void announce(QWidget* navigator, const QString& text) {
 
 void announceTextChange(QWidget* widget, const QString& before, const QString& now) {
     if (before == now || !QAccessible::isActive()) return;
-    QAccessibleEvent named(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-    if (dynamic_cast<LabelWidget*>(widget) != nullptr) {
-        QAccessibleTextUpdateEvent text(widget, 0, before, now);
-        QAccessible::updateAccessibility(&text);
+    if (widget->isVisible()) {
+        tellTextChange(widget, before, now);
+        return;
     }
+    // A widget still being made (never shown nor hidden yet), or one in a window not
+    // yet on screen, has not been read.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) || !widget->window()->isVisible())
+        return;
+    TextOnShow::of(widget)->holdBack(before);
 }
 
 }  // namespace normodoc

@@ -2,13 +2,42 @@
 // the program draws itself: labels expose their text, frames their caption as a
 // grouping's name, the program's windows their title, the lines of the answer list a
 // press action, the navigator the record it moves to, and the help viewer's page its
-// plain text.
+// plain text. Also the names that controls without a caption of their own take from
+// the controls beside them, and what a reader is told when a text changes.
 #pragma once
+
+#include <utility>
+#include <vector>
 
 class QString;
 class QWidget;
 
 namespace normodoc {
+
+class Control;
+class MainForm;
+class MainView;
+
+// The accessible names and descriptions of the window's controls that their own
+// caption does not give: the photograph named after what it shows; the answer list,
+// the listing, the question and the attribute box after the heading or option beside
+// them; the answer list described by the question.
+class ControlNames {
+  public:
+    explicit ControlNames(MainForm& form);
+    // Names and describes the widgets made so far.
+    void nameAll(const MainView& view) const;
+    // `control` now shows `text`: renames or redescribes the widgets it names or
+    // describes.
+    void follow(const MainView& view, const Control& control, const QString& text) const;
+
+  private:
+    const Control& photograph_;
+    // Control named, control whose caption names it.
+    std::vector<std::pair<const Control*, const Control*>> labelledBy_;
+    // Control described, text box whose text describes it.
+    std::vector<std::pair<const Control*, const Control*>> describedBy_;
+};
 
 // Installs the program's accessible interfaces. Safe to call more than once.
 void installAccessibility();
@@ -18,7 +47,8 @@ void installAccessibility();
 void announce(QWidget* navigator, const QString& text);
 
 // Tells assistive technology that the text of a label or the caption of a frame
-// has changed from `before` to `now`.
+// has changed from `before` to `now`: at once while it is on screen, and otherwise
+// when it is next shown, if it then shows another text than the one last told.
 void announceTextChange(QWidget* widget, const QString& before, const QString& now);
 
 }  // namespace normodoc

@@ -74,7 +74,7 @@ QPalette controlPalette(const ControlLayout& layout, const QPalette& base) {
 }  // namespace
 
 MainView::MainView(MainForm& form, QWidget* parent, Creation creation)
-    : QWidget(parent), form_(form), pending_(creation == Creation::VisibleFirst) {
+    : QWidget(parent), form_(form), names_(form), pending_(creation == Creation::VisibleFirst) {
     initResources();
     installAccessibility();
     SyncGuard guard(syncing_);
@@ -134,7 +134,7 @@ void MainView::createWidgets(bool visibleOnly) {
     for (Control* control : controls) make(*control, make);
     applyStacking();
     applyTabOrder();
-    nameAfterLabels();
+    names_.nameAll(*this);
 }
 
 void MainView::finishCreation() {
@@ -250,9 +250,6 @@ QWidget* MainView::createWidget(Control& control, QWidget* parent) {
         case ControlKind::PictureBox:
             widget =
                 new PictureWidget(parent, readBitmap(QStringLiteral(":/images/background.bmp")));
-            // What the photograph shows, for a screen reader: it has the focus at start-up.
-            widget->setAccessibleName(QStringLiteral(
-                "Фотография: железнодорожный путь со стрелочным переводом и светофор"));
             break;
         case ControlKind::DataControl:
             widget = new NavigatorWidget(parent, toQString(control.name()));

@@ -8,9 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
+#include "view/accessibility.h"
 #include "window/main_window.h"
 
 namespace normodoc {
@@ -64,9 +63,6 @@ class MainView : public QWidget, public ControlObserver {
     void applySelection(Control& control, QWidget* widget);
     void applyStacking();
     void applyTabOrder();
-    // Gives controls without a caption of their own the accessible name of the label
-    // or heading beside them, and the answer list the question as its description.
-    void nameAfterLabels();
     // Tells assistive technology which record the navigator has moved to.
     void announceRecord(QWidget* navigator);
     void onFocusChanged(QWidget* now);
@@ -77,10 +73,7 @@ class MainView : public QWidget, public ControlObserver {
     MainForm& form_;
     std::unordered_map<const Control*, QWidget*> widgets_;
     QHash<const QWidget*, Control*> controls_;
-    // Control named, control whose caption names it.
-    std::vector<std::pair<const Control*, const Control*>> labelledBy_;
-    // Control described, text box whose text describes it.
-    std::vector<std::pair<const Control*, const Control*>> describedBy_;
+    ControlNames names_;
     // True while the view writes model state into widgets: the widgets' own
     // signals are not user input then.
     bool syncing_ = false;

@@ -1,6 +1,6 @@
-// MainView's mirror of the model: every property change written into its widget,
-// the accessible names taken from the labels, and the line that says what the data
-// control waits for.
+// MainView's mirror of the model: every property change written into its widget
+// (and, through ControlNames, into the accessible names that follow it), and the
+// line that says what the data control waits for.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -111,10 +111,7 @@ void MainView::applyText(Control& control, QWidget* widget) {
             const QString before = label->text();
             label->setText(text);
             announceTextChange(label, before, text);
-            for (const auto& [named, by] : labelledBy_) {
-                QWidget* labelled = by == &control ? widgetFor(*named) : nullptr;
-                if (labelled != nullptr) labelled->setAccessibleName(text.trimmed());
-            }
+            names_.follow(*this, control, text);
             break;
         }
         case ControlKind::TextBox:
@@ -128,10 +125,7 @@ void MainView::applyText(Control& control, QWidget* widget) {
                                                    twipsToPixels(control.width()));
                 edit->setToolTip(plainToolTip(lines.join(QLatin1Char('\n'))));
             }
-            for (const auto& [described, by] : describedBy_) {
-                QWidget* other = by == &control ? widgetFor(*described) : nullptr;
-                if (other != nullptr) other->setAccessibleDescription(text.trimmed());
-            }
+            names_.follow(*this, control, text);
             break;
         case ControlKind::ComboBox: {
             auto* combo = static_cast<QComboBox*>(widget);
@@ -207,27 +201,6 @@ void MainView::applySelection(Control& control, QWidget* widget) {
         }
         default:
             break;
-    }
-}
-
-void MainView::nameAfterLabels() {
-    // The answer list after its heading, the listing after the label that carries
-    // the listing's heading, the question after its heading, the attribute box after
-    // the option that brings it up.
-    labelledBy_ = {{&form_.VarOtvet, &form_.Label2},
-                   {&form_.ListDoc, &form_.TitleNameLab},
-                   {&form_.Vopros, &form_.Label3},
-                   {&form_.InputText, &form_.Option14}};
-    for (const auto& [named, by] : labelledBy_) {
-        if (QWidget* widget = widgetFor(*named))
-            widget->setAccessibleName(toQString(by->text()).trimmed());
-    }
-    // The answer list is described by the question, which a screen reader then reads
-    // when the list takes the focus.
-    describedBy_ = {{&form_.VarOtvet, &form_.Vopros}};
-    for (const auto& [described, by] : describedBy_) {
-        if (QWidget* widget = widgetFor(*described))
-            widget->setAccessibleDescription(toQString(by->text()).trimmed());
     }
 }
 

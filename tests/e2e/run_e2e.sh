@@ -151,16 +151,23 @@ reader_checks() {
     # with the record's number and title (the first records of the shipped table).
     click_menu 164  # Ускоренный поиск документов
     : >"$work/news_$order.txt"
-    /usr/bin/python3 "$here/atspi_news.py" "$app_pid" 'Следующая запись' 2 60 \
+    /usr/bin/python3 "$here/atspi_news.py" "$app_pid" 'Следующая запись' 2 60 --labels \
         >>"$work/news_$order.txt" 2>"$work/news_$order.err" &
     news=$!
-    # The key once the press has been announced (or the listener has given up).
+    # The key once the press has been told (its first report, or the listener has given up).
     while [ ! -s "$work/news_$order.txt" ] && kill -0 "$news" 2>/dev/null; do sleep 0.1; done
     xdotool key ctrl+Home
     wait "$news" || { cat "$work/news_$order.txt" "$work/news_$order.err"; fail "($order) the navigator's moves were not announced"; }
-    [ "$(cat "$work/news_$order.txt")" = "ЦРБ/176 — Инструкция по сигнализации на железных дорогах РФ
+    [ "$(grep -vP '^(name|text)\t' "$work/news_$order.txt")" = "ЦРБ/176 — Инструкция по сигнализации на железных дорогах РФ
 ЦРБ/162 — Правила технической эксплуатации железных дорог РФ" ] ||
         { cat "$work/news_$order.txt"; fail "($order) the navigator's moves were announced wrongly"; }
+    # Before the news of the press, the record's labels have told their new texts, as
+    # a new name and as the text put in.
+    sed '/^ЦРБ\/176 — /q' "$work/news_$order.txt" >"$work/labels_$order.txt"
+    for told in 'ЦРБ/176' 'Инструкция по сигнализации на железных дорогах РФ'; do
+        grep -qFx "name	$told" "$work/labels_$order.txt" && grep -qFx "text	$told" "$work/labels_$order.txt" ||
+            { cat "$work/news_$order.txt"; fail "($order) the label now showing '$told' did not tell it"; }
+    done
 
     # The record's topic, which holds a table, in the help viewer: its page reads
     # without the document's own marks, and its contents are named.
