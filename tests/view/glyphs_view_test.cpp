@@ -193,9 +193,13 @@ TEST(Glyphs, EveryCharacterOfTheProgramsTextsLeavesInkAndIsNoMissingGlyphBox) {
 }
 
 TEST(Glyphs, ASpaceLeavesAGapBetweenWordsInEveryFont) {
-    // Pairs as the program's texts have them ("ЭПК и автостопы", "TCP/IP", "GIFT").
-    const char* const kPairs[][2] = {{"К и", "Ки"}, {"Н Н", "НН"}, {"в и", "ви"},
-                                     {"P I", "PI"}, {"T C", "TC"}, {"a b", "ab"}};
+    // Words as the program's texts have them ("ЭПК и автостопы", "документов и",
+    // "TCP/IP", "GIFT"), with and without the space: the gap a space leaves must be
+    // wider than every gap between the letters of the words by two pixels, or the
+    // reader sees one word ("ЭПКи").
+    const char* const kPairs[][2] = {{"ЭПК и", "ЭПКи"}, {"документов и", "документови"},
+                                     {"Н Н", "НН"},     {"P I", "PI"},
+                                     {"T C", "TC"},     {"a b", "ab"}};
     for (const ShownFont& shown : programFonts()) {
         for (const auto& pair : kPairs) {
             const int apart = widestGap(drawn(shown.font, QString::fromUtf8(pair[0])));
