@@ -32,8 +32,9 @@ namespace {
 
 const QString kBuildData = QStringLiteral(NORMODOC_BUILD_DATA_DIR);
 
-// The letters of both alphabets and the digits, whether or not a text uses each today,
-// and then every character of the texts the program shows: the window, the topics, the
+// The letters of both alphabets, the digits and the signs of the program's messages
+// (which name files and documents in «»), whether or not a text uses each today, and
+// then every character of the texts the program shows: the window, the topics, the
 // questions, the catalogue, and the help file's contents and index.
 std::set<char32_t> programCharacters() {
     std::set<char32_t> all;
@@ -45,6 +46,7 @@ std::set<char32_t> programCharacters() {
     };
     add(QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"));
     add(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"));
+    add(QStringLiteral("«»—–…№.,:;!?()-/\\\"'%"));
     addUtf8(kWindowCaption);
     for (const ControlLayout& row : layoutTable()) addUtf8(row.text);
     for (std::string_view topic : kTopics) addUtf8(topic);
