@@ -42,6 +42,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 mkdir -p "$HOME"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# The fonts of the Windows tests (tools/wine-fonts.sh).
+# shellcheck source=../tools/wine-fonts.sh
+source "$src/tools/wine-fonts.sh"
+wine_fonts_setup
 wineserver -p
 server_up=1
 # The benchmark starts a program without arguments: one small script for each, which

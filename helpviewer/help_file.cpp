@@ -121,6 +121,91 @@ bool isHtmlName(const QString& name) {
            name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
 }
 
+// Why the file at `path` is no help file to open, named for the user (the path shown
+// as the system writes it); empty when it may be opened.
+QString refusalOf(const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    // Links are followed: what counts is what they lead to. A pipe or a device would
+    // block or never end, so only a regular file is opened at all.
+    FileStatus status;
+    if (const FileError looked = fileStatus(path.toStdString(), status);
+        looked == FileError::Denied) {
+        // Only a folder on the way can refuse a look at the file itself.
+        return QStringLiteral(
+                   "Файл справки «%1» не открывается: нет права на доступ к папке "
+                   "«%2».")
+            .arg(shown, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    } else if (looked != FileError::None) {
+        return QFileInfo(path).isSymLink()
+                   ? QStringLiteral("Файл справки «%1» — ссылка на файл, которого нет.").arg(shown)
+                   : QStringLiteral("Файл справки «%1» не найден.").arg(shown);
+    }
+    if (status.kind == FileKind::Directory) {
+        return QStringLiteral("«%1» — папка, а не файл справки.").arg(shown);
+    }
+    if (status.kind != FileKind::Regular) {
+        return QStringLiteral(
+                   "«%1» — не обычный файл (канал, сокет или устройство), а не файл "
+                   "справки.")
+            .arg(shown);
+    }
+
+    // Opened read-only and shared, without blocking, and looked at again as opened, in
+    // case the name was swapped in between.
+    QByteArray header(kSqliteHeaderSize, '\0');
+    qint64 size = 0;
+    {
+        const ReadOnlyFile raw(path.toStdString());
+        switch (raw.error()) {
+            case FileError::None:
+                break;
+            case FileError::Denied:
+                return QStringLiteral("Файл справки «%1» не открывается: нет права на чтение.")
+                    .arg(shown);
+            case FileError::Busy:
+                return QStringLiteral(
+                           "Файл справки «%1» не открывается: он занят другой "
+                           "программой.")
+                    .arg(shown);
+            case FileError::Failed:
+                return QStringLiteral("Файл справки «%1» не открывается.").arg(shown);
+        }
+        FileStatus opened = status;
+        raw.status(opened);
+        if (opened.kind != FileKind::Regular) {
+            return QStringLiteral(
+                       "«%1» — не обычный файл (канал, сокет или устройство), а не файл "
+                       "справки.")
+                .arg(shown);
+        }
+        size = static_cast<qint64>(opened.size);
+        const long long got = raw.read(header.data(), header.size(), 0);
+        header.resize(static_cast<qsizetype>(std::max(got, 0LL)));
+    }
+    if (size == 0) {
+        return QStringLiteral("Файл справки «%1» пуст.").arg(shown);
+    }
+    if (header.size() < kSqliteHeaderSize || !header.startsWith(kSqliteMagic)) {
+        return QStringLiteral(
+                   "Файл «%1» не является файлом справки: он повреждён или имеет "
+                   "другой формат.")
+            .arg(shown);
+    }
+    // The header records the file's length in pages when its two change counters agree.
+    const quint32 pageSizeField = qFromBigEndian<quint16>(header.constData() + 16);
+    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
+    const quint32 pages = bigEndian32(header.constData() + 28);
+    const bool pagesValid =
+        pages != 0 && bigEndian32(header.constData() + 24) == bigEndian32(header.constData() + 92);
+    if (pagesValid && size < pageSize * pages) {
+        return QStringLiteral(
+                   "Файл справки «%1» повреждён: он короче, чем записано в нём самом "
+                   "(обрезан).")
+            .arg(shown);
+    }
+    return {};
+}
+
 }  // namespace
 
 // Reads the tables of an opened help file into a HelpFile. Any query that fails
@@ -273,96 +358,26 @@ QString HelpFile::locate(const QDir& dir, const QString& bareName, QString& erro
     }
     const QString found = findCaseInsensitive(dir, bareName);
     if (found.isEmpty()) {
-        error = QStringLiteral("Файл справки «%1» не найден в папке программы «%2».")
-                    .arg(bareName, QDir::toNativeSeparators(dir.absolutePath()));
+        const QString ours = QString::fromLatin1(kHelpFileName);
+        const QString named = bareName.compare(ours, Qt::CaseInsensitive) == 0 ? ours : bareName;
+        const QString shownDir = QDir::toNativeSeparators(dir.absolutePath());
+        error = !dir.exists() || dir.isReadable()
+                    ? QStringLiteral("Файл справки «%1» не найден в папке программы «%2».")
+                          .arg(named, shownDir)
+                    : QStringLiteral(
+                          "Файл справки «%1» не найден: нет права на чтение папки программы "
+                          "«%2».")
+                          .arg(named, shownDir);
     }
     return found;
 }
 
 std::unique_ptr<HelpFile> HelpFile::open(const QString& path, QString& error) {
+    if (QString refusal = refusalOf(path); !refusal.isEmpty()) {
+        error = std::move(refusal);
+        return nullptr;
+    }
     const QString shown = QDir::toNativeSeparators(path);
-    // Links are followed: what counts is what they lead to. A pipe or a device would
-    // block or never end, so only a regular file is opened at all.
-    FileStatus status;
-    if (fileStatus(path.toStdString(), status) != FileError::None) {
-        error = QFileInfo(path).isSymLink()
-                    ? QStringLiteral("Файл справки «%1» — ссылка на файл, которого нет.").arg(shown)
-                    : QStringLiteral("Файл справки «%1» не найден.").arg(shown);
-        return nullptr;
-    }
-    if (status.kind == FileKind::Directory) {
-        error = QStringLiteral("«%1» — папка, а не файл справки.").arg(shown);
-        return nullptr;
-    }
-    if (status.kind != FileKind::Regular) {
-        error = QStringLiteral(
-                    "«%1» — не обычный файл (канал, сокет или устройство), а не файл "
-                    "справки.")
-                    .arg(shown);
-        return nullptr;
-    }
-
-    // Opened read-only and shared, without blocking, and looked at again as opened, in
-    // case the name was swapped in between.
-    QByteArray header(kSqliteHeaderSize, '\0');
-    qint64 size = 0;
-    {
-        const ReadOnlyFile raw(path.toStdString());
-        switch (raw.error()) {
-            case FileError::None:
-                break;
-            case FileError::Denied:
-                error = QStringLiteral("Файл справки «%1» не открывается: нет права на чтение.")
-                            .arg(shown);
-                return nullptr;
-            case FileError::Busy:
-                error = QStringLiteral(
-                            "Файл справки «%1» не открывается: он занят другой "
-                            "программой.")
-                            .arg(shown);
-                return nullptr;
-            case FileError::Failed:
-                error = QStringLiteral("Файл справки «%1» не открывается.").arg(shown);
-                return nullptr;
-        }
-        FileStatus opened = status;
-        raw.status(opened);
-        if (opened.kind != FileKind::Regular) {
-            error = QStringLiteral(
-                        "«%1» — не обычный файл (канал, сокет или устройство), а не файл "
-                        "справки.")
-                        .arg(shown);
-            return nullptr;
-        }
-        size = static_cast<qint64>(opened.size);
-        const long long got = raw.read(header.data(), header.size(), 0);
-        header.resize(static_cast<qsizetype>(std::max(got, 0LL)));
-    }
-    if (size == 0) {
-        error = QStringLiteral("Файл справки «%1» пуст.").arg(shown);
-        return nullptr;
-    }
-    if (header.size() < kSqliteHeaderSize || !header.startsWith(kSqliteMagic)) {
-        error = QStringLiteral(
-                    "Файл «%1» не является файлом справки: он повреждён или имеет "
-                    "другой формат.")
-                    .arg(shown);
-        return nullptr;
-    }
-    // The header records the file's length in pages when its two change counters agree.
-    const quint32 pageSizeField = qFromBigEndian<quint16>(header.constData() + 16);
-    const qint64 pageSize = pageSizeField == 1 ? 65536 : pageSizeField;
-    const quint32 pages = bigEndian32(header.constData() + 28);
-    const bool pagesValid =
-        pages != 0 && bigEndian32(header.constData() + 24) == bigEndian32(header.constData() + 92);
-    if (pagesValid && size < pageSize * pages) {
-        error = QStringLiteral(
-                    "Файл справки «%1» повреждён: он короче, чем записано в нём самом "
-                    "(обрезан).")
-                    .arg(shown);
-        return nullptr;
-    }
-
     std::unique_ptr<HelpFile> file(new HelpFile());
     file->path_ = path;
     file->stamp_ = stampOf(path);

@@ -40,6 +40,10 @@ struct HelpFindHit {
     int hits = 0;
 };
 
+// The program's help file as it is shipped and built. The program asks for it under
+// more than one spelling ("Alsn.hlp", "ALSN.hlp"); what the user is told names it so.
+inline constexpr char kHelpFileName[] = "ALSN.hlp";
+
 class HelpFile {
   public:
     // Opens the file at `path` and reads all of it. On failure returns null and puts
@@ -47,7 +51,8 @@ class HelpFile {
     static std::unique_ptr<HelpFile> open(const QString& path, QString& error);
 
     // The path of `bareName` in `dir`, letter case ignored (an exact spelling wins);
-    // empty with a message in `error` when there is none.
+    // empty with a message in `error` when there is none, which names the program's
+    // help file by its own spelling.
     static QString locate(const QDir& dir, const QString& bareName, QString& error);
     // locate, then open.
     static std::unique_ptr<HelpFile> openInDir(const QDir& dir, const QString& bareName,

@@ -191,6 +191,50 @@ const QColor kPlaceColour(0xdd, 0xeb, 0xff);
 // near the end can be scrolled to the top.
 constexpr int kPaddingProperty = QTextFormat::UserProperty + 1;
 
+// One axis of a screen's available area, with what Qt makes of it in the screen's
+// pixels. Qt gives places and sizes in its own units, each rounded to whole units when
+// scaled: 1024 pixels at 1.5 are 683 units, a third of a unit more than the screen, and
+// a window that ends at the area's end in units stands a pixel past the screen. So the
+// end is taken in pixels: the units times the ratio where that is whole, else the
+// fewest pixels that round to those units; and a window's place and size are rounded
+// as Qt rounds them, each on its own, from the screen's origin.
+struct ScreenAxis {
+    int origin;  // the screen's own start, where units and pixels agree
+    int start;   // the area's start, in units
+    int end;     // one past the area's last unit
+    qreal ratio;
+
+    static ScreenAxis across(const QScreen* screen, const QRect& area) {
+        return {screen != nullptr ? screen->geometry().left() : 0, area.left(), area.right() + 1,
+                screen != nullptr ? screen->devicePixelRatio() : 1.0};
+    }
+    static ScreenAxis down(const QScreen* screen, const QRect& area) {
+        return {screen != nullptr ? screen->geometry().top() : 0, area.top(), area.bottom() + 1,
+                screen != nullptr ? screen->devicePixelRatio() : 1.0};
+    }
+    int pixels(int units) const { return qRound(units * ratio); }
+    int pixelEnd() const {
+        const qreal scaled = (end - origin) * ratio;
+        if (std::abs(scaled - std::round(scaled)) < 1e-6) return int(std::round(scaled));
+        return int(std::ceil((end - origin - 0.5) * ratio - 1e-6));
+    }
+    bool fits(int at, int extent) const {
+        return pixels(at - origin) + pixels(extent) <= pixelEnd();
+    }
+    // The largest extent that ends on the screen when it begins at `at`.
+    int largestFrom(int at) const {
+        int extent = std::max(0, end - at);
+        while (extent > 0 && !fits(at, extent)) --extent;
+        return extent;
+    }
+    // The last place, not before the area's start, at which `extent` ends on the screen.
+    int lastStart(int extent) const {
+        int at = end - extent;
+        while (at > start && !fits(at, extent)) --at;
+        return std::max(start, at);
+    }
+};
+
 QString problemPage(const QString& message) {
     return QStringLiteral("<html><body><h3>Справка недоступна</h3><p>%1</p></body></html>")
         .arg(message.toHtmlEscaped());
@@ -768,13 +812,16 @@ void HelpWindow::place() {
     // for a title bar as the style draws one.
     QMargins m = frameMarginsNow();
     if (m.isNull()) m.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const ScreenAxis x = ScreenAxis::across(screen, area);
+    const ScreenAxis y = ScreenAxis::down(screen, area);
     const int across = m.left() + m.right();
     const int least = std::max(kLeastWidth, toolbar_->sizeHint().width());
     int width = std::max(least, std::min(kWidestWidth, area.width() * 3 / 5));
-    const int height = std::min(kTallestHeight, area.height() - m.top() - m.bottom());
+    const int height = std::min(kTallestHeight, y.largestFrom(area.top()) - m.top() - m.bottom());
     // At the right edge, so that the section menu on the left of the program's window
     // stays in view, unless the window leaves room beside it.
-    int left = area.right() + 1 - (width + across);
+    width = std::min(width, x.largestFrom(area.left()) - across);
+    int left = x.lastStart(width + across);
     if (main != nullptr && main->isVisible()) {
         const QRect beside = main->frameGeometry();
         const int right = area.right() - beside.right();
@@ -787,11 +834,12 @@ void HelpWindow::place() {
             left = beside.left() - (width + across);
         }
     }
-    width = std::min(width, area.width() - across);
+    left = std::max(area.left(), left);
+    width = std::min(width, x.largestFrom(left) - across);
+    const int outerHeight = height + m.top() + m.bottom();
     const QSize before = size();
     resize(width, height);
-    move(std::max(area.left(), left),
-         area.top() + (area.height() - (height + m.top() + m.bottom())) / 2);
+    move(left, std::min(area.top() + (area.height() - outerHeight) / 2, y.lastStart(outerHeight)));
     if (isVisible()) laidOutAgain(before);
 }
 
@@ -806,14 +854,16 @@ void HelpWindow::keepOnScreen() {
     if (screen == nullptr) screen = this->screen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
+    const ScreenAxis x = ScreenAxis::across(screen, area);
+    const ScreenAxis y = ScreenAxis::down(screen, area);
     const QMargins m = frameMarginsNow();
     const QSize before = size();
-    const QSize inner = before.boundedTo(
-        QSize(area.width() - m.left() - m.right(), area.height() - m.top() - m.bottom()));
+    const QSize inner = before.boundedTo(QSize(x.largestFrom(area.left()) - m.left() - m.right(),
+                                               y.largestFrom(area.top()) - m.top() - m.bottom()));
     if (inner != before) resize(inner);
     const QSize outer = inner.grownBy(m);
-    const QPoint at(std::clamp(frame.left(), area.left(), area.right() + 1 - outer.width()),
-                    std::clamp(frame.top(), area.top(), area.bottom() + 1 - outer.height()));
+    const QPoint at(std::clamp(frame.left(), area.left(), x.lastStart(outer.width())),
+                    std::clamp(frame.top(), area.top(), y.lastStart(outer.height())));
     if (at != frame.topLeft()) move(at);
     laidOutAgain(before);
 }

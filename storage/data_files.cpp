@@ -1,6 +1,7 @@
 #include "storage/data_files.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #ifndef NORMODOC_RELATIVE_DATADIR
@@ -30,6 +31,9 @@ QString findCaseInsensitive(const QDir& dir, const QString& bareName) {
     for (const QString& entry : entries) {
         if (entry.compare(bareName, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
     }
+    // A folder that may be entered but not listed still opens the exact spelling.
+    const QFileInfo exact(dir.filePath(bareName));
+    if (exact.exists() || exact.isSymLink()) return exact.filePath();
     return {};
 }
 

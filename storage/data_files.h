@@ -18,7 +18,8 @@ bool isBareFileName(const QString& name);
 // Finds the entry of the directory with the bare name, the exact spelling first, then
 // ignoring letter case, so that "Alsn.hlp" and "ALSN.hlp" name the same file. Entries
 // of every kind count, so that a folder or a pipe of that name can be reported as what
-// it is. Returns the full path, or empty (also for a name that is not bare).
+// it is. In a folder that may not be listed only the exact spelling is found. Returns
+// the full path, or empty (also for a name that is not bare).
 QString findCaseInsensitive(const QDir& dir, const QString& bareName);
 
 }  // namespace normodoc

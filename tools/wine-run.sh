@@ -34,14 +34,18 @@ shift
 [ $# -ge 1 ] || { echo "usage: $0 BUILD_DIR PROGRAM.exe [ARGUMENT...]" >&2; exit 2; }
 root=$(cat "$build/windows-root")
 
+# shellcheck source=wine-fonts.sh
+source "$(dirname "$(realpath "$0")")/wine-fonts.sh"
 export WINEPREFIX="$build/wine"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPATH="$root/qt/bin;$root/deps/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-posix;/usr/x86_64-w64-mingw32/lib"
 
+# What a ready prefix was made with: one made otherwise is made again.
+ready="fonts: ${wine_font_replacements[*]}"
 {
     flock 9
-    if [ ! -e "$WINEPREFIX/.normodoc-ready" ]; then
+    if [ "$(cat "$WINEPREFIX/.normodoc-ready" 2>/dev/null)" != "$ready" ]; then
         rm -rf "$WINEPREFIX" "$build/wine-template"
         # In one locale whoever comes first: Wine keeps some of it (the charset of the
         # system fonts), and the prefix of a test that runs in a locale of its own
@@ -49,6 +53,8 @@ export WINEPATH="$root/qt/bin;$root/deps/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-
         DISPLAY= env -u LOCPATH -u LANG -u LANGUAGE LC_ALL=C.UTF-8 wineboot -i \
             >"$build/wine-boot.log" 2>&1
         wineserver -w
+        (unset LOCPATH LANG LANGUAGE; DISPLAY='' LC_ALL=C.UTF-8 wine_fonts_setup) ||
+            { echo "$0: the fonts could not be set up in $WINEPREFIX" >&2; exit 1; }
         # The prefixes of their own are copied from this one, on which nothing runs: the
         # shared prefix changes while other tests run.
         cp -al "$WINEPREFIX" "$build/wine-template"
@@ -56,7 +62,7 @@ export WINEPATH="$root/qt/bin;$root/deps/bin;/usr/lib/gcc/x86_64-w64-mingw32/12-
             rm -f "$reg"
             cp "$WINEPREFIX/${reg##*/}" "$reg"
         done
-        touch "$WINEPREFIX/.normodoc-ready"
+        echo "$ready" >"$WINEPREFIX/.normodoc-ready"
     fi
 } 9>"$build/wine.lock"
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program in X servers of its own: at a scale too large for the screen the
-# window comes at the largest scale that fits, wholly on the screen; and the mouse
-# wheel over the closed topic box changes nothing during a run unless the box has
-# the keyboard focus.
+# window comes at the largest scale that fits, wholly on the screen, and the help
+# viewer opens at the screen's right edge, wholly on it too (at 144 and 192 dpi a
+# third of a pixel lost in rounding put its last column past a 1024-pixel screen);
+# and the mouse wheel over the closed topic box changes nothing during a run unless
+# the box has the keyboard focus.
 # Usage: fit_and_wheel.sh NORMODOC SHOTS_DIR
 set -euo pipefail
 exe=$(realpath "$1")
@@ -26,20 +28,39 @@ stop() {
     xvfb_pid=""
 }
 
-# screen size, QT_SCALE_FACTOR asked, window size expected (the design's 632 x 453 at
-# the largest quarter step that fits)
-for case in "1024x768 2 948x680" "800x600 1.5 790x566" "1024x768 1.5 948x680" "800x600 1 632x453"; do
-    read -r screen factor expected <<<"$case"
+# screen size, the scale asked (QT_SCALE_FACTOR, or the desktop's font resolution as
+# QT_FONT_DPI sets it: 144 and 192 dpi are 1.5 and 2), window size expected (the
+# design's 632 x 453 at the largest quarter step that fits)
+for case in "1024x768 QT_SCALE_FACTOR=2 948x680" "800x600 QT_SCALE_FACTOR=1.5 790x566" \
+    "1024x768 QT_SCALE_FACTOR=1.5 948x680" "800x600 QT_SCALE_FACTOR=1 632x453" \
+    "1024x768 QT_FONT_DPI=144 948x680" "1024x768 QT_FONT_DPI=192 948x680"; do
+    read -r screen asked expected <<<"$case"
+    at="at $screen, $asked"
     start_xvfb "$screen" "$work/xvfb.log"
-    QT_SCALE_FACTOR=$factor "$exe" >"$work/app.log" 2>&1 &
+    env "$asked" "$exe" >"$work/app.log" 2>&1 &
     app_pid=$!
-    find_window "at $screen, scale $factor"
+    find_window "$at"
     settle
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    [ "${WIDTH}x${HEIGHT}" = "$expected" ] || fail "at $screen, scale $factor: the window is ${WIDTH}x${HEIGHT}, not $expected"
+    [ "${WIDTH}x${HEIGHT}" = "$expected" ] || fail "$at: the window is ${WIDTH}x${HEIGHT}, not $expected"
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${screen%x*}" ] && [ $((Y + HEIGHT)) -le "${screen#*x}" ] ||
-        fail "at $screen, scale $factor: the window at $X,$Y is not wholly on the screen"
-    import -window root "$shots/fit_${screen}_asked_x${factor}.png"
+        fail "$at: the window at $X,$Y is not wholly on the screen"
+    import -window root "$shots/fit_${screen}_${asked}.png"
+    # The help viewer from the section menu (its line at 116 in the menu frame): the
+    # window leaves no room beside it on these screens.
+    xdotool mousemove $(awk -v s="$WIDTH" -v x="$X" -v y="$Y" \
+        'BEGIN { s /= 632; printf "%d %d", x + 24 * s, y + (224 + 116 + 8) * s }') click 1
+    help=""
+    for _ in $(seq 100); do
+        help=$(xdotool search --onlyvisible --name '^Справка — ' 2>/dev/null | head -n1) && [ -n "$help" ] && break
+        sleep 0.1
+    done
+    [ -n "$help" ] || fail "$at: the help viewer did not open"
+    settle
+    eval "$(xdotool getwindowgeometry --shell "$help")"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((Y + HEIGHT)) -le "${screen#*x}" ] && [ $((X + WIDTH)) = "${screen%x*}" ] ||
+        fail "$at: the help viewer at $X,$Y, ${WIDTH}x${HEIGHT}, does not end at the screen's right edge wholly on it"
+    import -window root "$shots/fit_help_${screen}_${asked}.png"
     stop
 done
 

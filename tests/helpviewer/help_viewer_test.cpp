@@ -571,7 +571,7 @@ void makeFifo(const QString& path) {
 const Situation kSituations[] = {
     {"intact", nullptr, "Alsn.hlp", 10, nullptr},
     {"missing_file", [](HelpDir& d) { QFile::remove(d.path("ALSN.hlp")); }, "Alsn.hlp", 10,
-     "Файл справки «Alsn.hlp» не найден в папке программы"},
+     "Файл справки «ALSN.hlp» не найден в папке программы"},
     {"missing_topic", nullptr, "Alsn.hlp", 999, "нет раздела с номером 999"},
     {"lower_case_name", [](HelpDir& d) { QFile::rename(d.path("ALSN.hlp"), d.path("alsn.hlp")); },
      "ALSN.hlp", 10, nullptr},
@@ -633,7 +633,18 @@ const Situation kSituations[] = {
      "ALSN.hlp", 10, "папка, а не файл справки"},
 #ifndef _WIN32
     {"unreadable", [](HelpDir& d) { QFile::setPermissions(d.path("ALSN.hlp"), {}); }, "ALSN.hlp",
-     10, "нет права на чтение", true},
+     10, "не открывается: нет права на чтение", true},
+    // A folder that may be listed but not entered, and one that may be entered but not
+    // listed: there the exact spelling still opens, another cannot be looked for.
+    {"folder_not_enterable",
+     [](HelpDir& d) { QFile::setPermissions(d.dir.path(), QFile::ReadOwner | QFile::WriteOwner); },
+     "ALSN.hlp", 10, "не открывается: нет права на доступ к папке", true},
+    {"folder_not_listable_exact_name",
+     [](HelpDir& d) { QFile::setPermissions(d.dir.path(), QFile::ExeOwner); }, "ALSN.hlp", 10,
+     nullptr, true},
+    {"folder_not_listable_other_spelling",
+     [](HelpDir& d) { QFile::setPermissions(d.dir.path(), QFile::ExeOwner); }, "Alsn.hlp", 10,
+     "«ALSN.hlp» не найден: нет права на чтение папки программы", true},
 #else
     {"held_unshared",
      [](HelpDir& d) {

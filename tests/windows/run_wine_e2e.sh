@@ -104,6 +104,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 mkdir -p "$HOME"
 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
 wineserver -w
+# The fonts of the Windows tests, which draw every letter (tools/wine-fonts.sh).
+# shellcheck source=../../tools/wine-fonts.sh
+source "$here/../../tools/wine-fonts.sh"
+wine_fonts_setup || fail "the fonts could not be set up in the prefix"
 
 # The prefix's state: every path under drive_c, and the registry's keys and values
 # without the times Wine stamps on them.
