@@ -2,8 +2,8 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -309,8 +309,8 @@ class SqliteCursor : public RecordCursor {
         return {};
     }
 
-    // Which fields are read in place (SQLite's blob reads need a stored column of a
-    // table of its own, by the record's true rowid), and the texts' encoding.
+    // Whether the fields are read in place (SQLite's blob reads need a table of pages
+    // of its own, and the record's true rowid), and the texts' encoding.
     Failure planReads(const QString& table, const QStringList& fields) {
         table_ = table;
         sqlite::Statement encoding(*connection_, QStringLiteral("PRAGMA encoding"));
@@ -326,26 +326,24 @@ class SqliteCursor : public RecordCursor {
         root.bind(1, table);
         if (!root.next()) return reasonOf(root.error(), file_);
         const bool stored = root.integer(0) != 0;
-        // Hidden 2: a virtual generated column, computed on reading.
-        sqlite::Statement info(*connection_, QStringLiteral("PRAGMA table_xinfo(%1)")
-                                                 .arg(quoteIdentifier(table)));
-        QHash<QString, qint64> hidden;
-        while (info.next()) hidden.insert(info.text(1).toLower(), info.integer(6));
+        // Every column, the computed ones too (a field is never one: table_info, which
+        // the check of the fields reads, leaves them out).
+        sqlite::Statement info(
+            *connection_, QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoteIdentifier(table)));
+        QSet<QString> columns;
+        while (info.next()) columns.insert(info.text(1).toLower());
         if (info.error() != 0) return reasonOf(info.error(), file_);
         // The first of the rowid's names that no column takes.
         rowidName_.clear();
         for (const char* name : {"rowid", "_rowid_", "oid"}) {
-            if (!hidden.contains(QLatin1String(name))) {
+            if (!columns.contains(QLatin1String(name))) {
                 rowidName_ = QLatin1String(name);
                 break;
             }
         }
         reads_.clear();
-        for (const QString& field : fields) {
-            const bool inPlace = stored && !rowidName_.isEmpty() &&
-                                 hidden.value(field.toLower(), 2) != 2;
-            reads_.push_back({field, inPlace});
-        }
+        for (const QString& field : fields)
+            reads_.push_back({field, stored && !rowidName_.isEmpty()});
         if (rowidName_.isEmpty()) rowidName_ = QStringLiteral("NULL");
         return {};
     }
@@ -384,10 +382,10 @@ class SqliteCursor : public RecordCursor {
                                   .arg(f)
                             : QStringLiteral("NULL, ") + shownStart(f));
         }
-        static constexpr const char* kOrder[] = {
-            "ORDER BY rowid LIMIT 1", "ORDER BY rowid DESC LIMIT 1",
-            "WHERE rowid > ? ORDER BY rowid LIMIT 1",
-            "WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"};
+        static constexpr const char* kOrder[] = {"ORDER BY rowid LIMIT 1",
+                                                 "ORDER BY rowid DESC LIMIT 1",
+                                                 "WHERE rowid > ? ORDER BY rowid LIMIT 1",
+                                                 "WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"};
         return QStringLiteral("SELECT rowid, %1, %2 FROM %3 %4")
             .arg(rowidName_, columns.join(QLatin1String(", ")), quoteIdentifier(table_),
                  QLatin1String(kOrder[move]));

@@ -82,8 +82,7 @@ class Statement {
 class Blob {
   public:
     // The value in `column` of the row `rowid` of `table` (names unquoted, in any letter case).
-    Blob(const Connection& connection, const QString& table, const QString& column,
-         qint64 rowid);
+    Blob(const Connection& connection, const QString& table, const QString& column, qint64 rowid);
     ~Blob();
     Blob(const Blob&) = delete;
     Blob& operator=(const Blob&) = delete;
