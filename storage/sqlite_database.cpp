@@ -341,9 +341,8 @@ class SqliteCursor : public RecordCursor {
                 break;
             }
         }
-        reads_.clear();
-        for (const QString& field : fields)
-            reads_.push_back({field, stored && !rowidName_.isEmpty()});
+        fields_ = fields;
+        inPlace_ = stored && !rowidName_.isEmpty();
         if (rowidName_.isEmpty()) rowidName_ = QStringLiteral("NULL");
         return {};
     }
@@ -374,9 +373,9 @@ class SqliteCursor : public RecordCursor {
     // false reads every field whole.
     QString moveSql(Move move, bool inPlace) const {
         QStringList columns;
-        for (const FieldRead& read : reads_) {
-            const QString f = quoteIdentifier(read.field);
-            columns << (inPlace && read.inPlace
+        for (const QString& field : fields_) {
+            const QString f = quoteIdentifier(field);
+            columns << (inPlace && inPlace_
                             ? QStringLiteral("typeof(%1), CASE typeof(%1) WHEN 'text' THEN "
                                              "NULL WHEN 'blob' THEN NULL ELSE %1 END")
                                   .arg(f)
@@ -475,13 +474,13 @@ class SqliteCursor : public RecordCursor {
     // place. SQLite's result code.
     int readShown(const sqlite::Statement& query, std::vector<std::string>& values) {
         shown_->restart();
-        for (int i = 0; i < static_cast<int>(reads_.size()); ++i) {
+        for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
             const int kind = 2 + 2 * i;  // the columns after rowid and the true rowid
             const QString type = query.text(kind);
             if (type == QLatin1String("text") || type == QLatin1String("blob")) {
                 const bool text = type == QLatin1String("text");
                 QByteArray start;
-                if (const int error = readStart(reads_[i].field, query.integer(1), text, start)) {
+                if (const int error = readStart(fields_[i], query.integer(1), text, start)) {
                     return error;
                 }
                 text ? shown_->bindText(i + 1, start, encoding_) : shown_->bindBlob(i + 1, start);
@@ -490,7 +489,7 @@ class SqliteCursor : public RecordCursor {
             }
         }
         if (!shown_->next()) return shown_->error() != 0 ? shown_->error() : 1;
-        for (int i = 0; i < static_cast<int>(reads_.size()); ++i) {
+        for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
             values.push_back(shownField(displayText(shown_->value(i)).toStdString()));
         }
         shown_->restart();
@@ -517,15 +516,11 @@ class SqliteCursor : public RecordCursor {
     // Before the queries, so that it goes only after the queries that use it.
     std::optional<sqlite::Connection> connection_;
     std::array<std::optional<sqlite::Statement>, 4> moves_, wholeMoves_;
-    // A field, and whether its text or blob is read in place.
-    struct FieldRead {
-        QString field;
-        bool inPlace;
-    };
     std::optional<sqlite::Statement> shown_;
     QString table_;
     QString rowidName_;  // a name of the true rowid, or NULL when every one is a column's
-    std::vector<FieldRead> reads_;
+    QStringList fields_;
+    bool inPlace_ = false;  // whether texts and blobs are read in place
     sqlite::TextEncoding encoding_ = sqlite::TextEncoding::Utf8;
     std::optional<qint64> rowid_;
     std::vector<std::string> values_;
