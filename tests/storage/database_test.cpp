@@ -213,11 +213,13 @@ TEST(SqliteData, ShowsTheStartOfALongFieldInEveryKindOfTable) {
          QStringLiteral("INSERT INTO [Все \"Документы\"] VALUES ('Н-1', '%1', 'Бердин')"),
          "Все \"Документы\"",
          {"number", "Мини TEXT", "Boss"}},
+#ifndef _WIN32  // the Windows build's SQLite has no full-text tables
         {"a virtual table",
          QStringLiteral("CREATE VIRTUAL TABLE t USING fts4(Number, Long, Boss)"),
          QStringLiteral("INSERT INTO t VALUES ('Н-1', '%1', 'Бердин')"),
          "t",
          {"Number", "Long", "Boss"}},
+#endif
     };
     const std::string many = repeated("ж", 5000);
     for (const Case& c : cases) {
