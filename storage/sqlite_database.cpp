@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -111,6 +112,11 @@ QString reasonOf(int code, const DataFile& file) {
     return reason::other(code);
 }
 
+// Whether an engine error is another connection's lock (SQLITE_BUSY, SQLITE_LOCKED).
+bool heldByAnother(int code) {
+    return (code & 0xff) == 5 || (code & 0xff) == 6;
+}
+
 // What kind of entry other than a regular file `mode` is, in words.
 QString kindName(FileKind kind) {
     switch (kind) {
@@ -201,6 +207,34 @@ Failure inspect(const DataFile& file, bool& wal) {
     return {};
 }
 
+// What the labels are given of `value` (a column or a parameter): a text to its first
+// kFetchedCharacters characters, a blob to its first kFetchedBytes bytes, anything
+// else as it is.
+QString shownStart(const QString& value) {
+    return QStringLiteral(
+               "CASE typeof(%1) WHEN 'text' THEN substr(%1, 1, %2) WHEN 'blob' THEN "
+               "substr(%1, 1, %3) ELSE %1 END")
+        .arg(value, QString::number(kFetchedCharacters), QString::number(kFetchedBytes));
+}
+
+// The most of a UTF-8 text that is read for its shown start. Only a run of stray
+// continuation bytes longer than that among its first characters (one character as
+// SQLite counts them) makes it fall short; such a text is shown from this start.
+constexpr int kLongestStart = 1 << 20;
+
+// Whether `bytes`, the start of a longer UTF-8 text, hold its first `count` characters
+// whole as SQLite's functions count them: a byte from 0xC0 on with the continuation
+// bytes (10xxxxxx) after it, any other byte alone.
+bool holdsCharacters(const QByteArray& bytes, int count) {
+    qsizetype at = 0;
+    for (int seen = 0; seen < count; ++seen) {
+        if (at == bytes.size()) return false;
+        if (static_cast<unsigned char>(bytes[at++]) < 0xC0) continue;
+        while (at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at < bytes.size();  // the character after them has begun
+}
+
 QString quoteIdentifier(const QString& name) {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -223,6 +257,8 @@ QString displayText(const QVariant& value) {
 }
 
 class SqliteCursor : public RecordCursor {
+    enum Move { First, Last, Next, Previous };
+
   public:
     explicit SqliteCursor(DataFile file) : file_(std::move(file)) {}
 
@@ -273,54 +309,110 @@ class SqliteCursor : public RecordCursor {
         return {};
     }
 
-    // Prepares the queries of the four moves, in rowid order.
-    Failure prepare(const QString& table, const QStringList& fields) {
-        // A text or blob only as far as it is shown, which SQLite reads whole but
-        // never hands over; numbers and nulls as they are.
-        QStringList columns;
-        for (const QString& f : fields) {
-            columns << QStringLiteral(
-                           "CASE typeof(%1) WHEN 'text' THEN substr(%1, 1, %2) WHEN 'blob' "
-                           "THEN substr(%1, 1, %3) ELSE %1 END")
-                           .arg(quoteIdentifier(f), QString::number(kFetchedCharacters),
-                                QString::number(kFetchedBytes));
+    // Whether the fields are read in place (SQLite's blob reads need a table of pages
+    // of its own, and the record's true rowid), and the texts' encoding.
+    Failure planReads(const QString& table, const QStringList& fields) {
+        table_ = table;
+        sqlite::Statement encoding(*connection_, QStringLiteral("PRAGMA encoding"));
+        if (!encoding.next()) return reasonOf(encoding.error(), file_);
+        const QString name = encoding.text(0);
+        encoding_ = name == QLatin1String("UTF-16le")   ? sqlite::TextEncoding::Utf16le
+                    : name == QLatin1String("UTF-16be") ? sqlite::TextEncoding::Utf16be
+                                                        : sqlite::TextEncoding::Utf8;
+        // A virtual table has no pages of its own.
+        sqlite::Statement root(*connection_,
+                               QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = "
+                                              "'table' AND name = ? COLLATE NOCASE"));
+        root.bind(1, table);
+        if (!root.next()) return reasonOf(root.error(), file_);
+        const bool stored = root.integer(0) != 0;
+        // Every column, the computed ones too (a field is never one: table_info, which
+        // the check of the fields reads, leaves them out).
+        sqlite::Statement info(
+            *connection_, QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoteIdentifier(table)));
+        QSet<QString> columns;
+        while (info.next()) columns.insert(info.text(1).toLower());
+        if (info.error() != 0) return reasonOf(info.error(), file_);
+        // The first of the rowid's names that no column takes.
+        rowidName_.clear();
+        for (const char* name : {"rowid", "_rowid_", "oid"}) {
+            if (!columns.contains(QLatin1String(name))) {
+                rowidName_ = QLatin1String(name);
+                break;
+            }
         }
-        const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 ")
-                                   .arg(columns.join(QLatin1String(", ")), quoteIdentifier(table));
-        auto prepare = [&](std::optional<sqlite::Statement>& query, const QString& rest) {
-            query.emplace(*connection_, select + rest);
-            return query->prepareResult() == 0;
-        };
-        fieldCount_ = static_cast<int>(fields.size());
-        for (auto [query, rest] :
-             {std::pair{&first_, "ORDER BY rowid LIMIT 1"},
-              std::pair{&last_, "ORDER BY rowid DESC LIMIT 1"},
-              std::pair{&next_, "WHERE rowid > ? ORDER BY rowid LIMIT 1"},
-              std::pair{&previous_, "WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"}}) {
-            if (prepare(*query, QLatin1String(rest))) continue;
-            const int error = (*query)->prepareResult();
+        fields_ = fields;
+        inPlace_ = stored && !rowidName_.isEmpty();
+        if (rowidName_.isEmpty()) rowidName_ = QStringLiteral("NULL");
+        return {};
+    }
+
+    // Prepares the queries of the four moves, in rowid order, and the one that takes
+    // the shown start of their fields.
+    Failure prepare(const QString& table, const QStringList& fields) {
+        if (Failure f = planReads(table, fields)) return f;
+        QStringList shown;
+        for (int i = 0; i < fields.size(); ++i) {
+            shown << shownStart(QStringLiteral("?%1").arg(i + 1));
+        }
+        shown_.emplace(*connection_, QStringLiteral("SELECT ") + shown.join(QLatin1String(", ")));
+        if (shown_->prepareResult() != 0) return reasonOf(shown_->prepareResult(), file_);
+        for (int move = First; move <= Previous; ++move) {
+            auto& query = moves_[move].emplace(*connection_, moveSql(Move(move), true));
+            if (query.prepareResult() == 0) continue;
+            const int error = query.prepareResult();
             // A table without rowids fails as SQLITE_ERROR; an engine failure has its own.
             return (error & 0xff) == 1 ? reason::noRecordOrder(table) : reasonOf(error, file_);
         }
         return {};
     }
 
+    // The query of `move`. Per field it takes its kind and value: a text or blob read
+    // in place, as null; one that is not, already cut as the shown query would; numbers
+    // and nulls as they are. typeof() looks at the record's header only. `inPlace`
+    // false reads every field whole.
+    QString moveSql(Move move, bool inPlace) const {
+        QStringList columns;
+        for (const QString& field : fields_) {
+            const QString f = quoteIdentifier(field);
+            columns << (inPlace && inPlace_
+                            ? QStringLiteral("typeof(%1), CASE typeof(%1) WHEN 'text' THEN "
+                                             "NULL WHEN 'blob' THEN NULL ELSE %1 END")
+                                  .arg(f)
+                            : QStringLiteral("NULL, ") + shownStart(f));
+        }
+        static constexpr const char* kOrder[] = {"ORDER BY rowid LIMIT 1",
+                                                 "ORDER BY rowid DESC LIMIT 1",
+                                                 "WHERE rowid > ? ORDER BY rowid LIMIT 1",
+                                                 "WHERE rowid < ? ORDER BY rowid DESC LIMIT 1"};
+        return QStringLiteral("SELECT rowid, %1, %2 FROM %3 %4")
+            .arg(rowidName_, columns.join(QLatin1String(", ")), quoteIdentifier(table_),
+                 QLatin1String(kOrder[move]));
+    }
+
+    // The query of `move` that reads every field whole, prepared when first needed.
+    sqlite::Statement& wholeMove(Move move) {
+        auto& query = wholeMoves_[move];
+        if (!query) query.emplace(*connection_, moveSql(move, false));
+        return *query;
+    }
+
     // Makes the first record current; a damaged file shows here at the latest.
     Failure start() {
-        fetch(*first_);
+        fetch(First);
         if (moveError_.isEmpty()) return {};
         return reasonText_;
     }
 
-    bool moveFirst() override { return fetch(*first_); }
-    bool moveLast() override { return fetch(*last_); }
+    bool moveFirst() override { return fetch(First); }
+    bool moveLast() override { return fetch(Last); }
     bool moveNext() override {
         if (!rowid_) return clear();
-        return fetch(*next_, *rowid_);
+        return fetch(Next, *rowid_);
     }
     bool movePrevious() override {
         if (!rowid_) return clear();
-        return fetch(*previous_, *rowid_);
+        return fetch(Previous, *rowid_);
     }
     std::vector<std::string> values() const override { return values_; }
     std::string moveError() const override { return moveError_.toStdString(); }
@@ -331,39 +423,105 @@ class SqliteCursor : public RecordCursor {
         return false;
     }
 
-    // Runs a query for one record; on a record makes it current. A failure leaves the
-    // current record as it was and gives its reason.
-    bool fetch(sqlite::Statement& query, std::optional<qint64> after = {}) {
-        moveError_.clear();
+    // What a move's query read.
+    struct Read {
+        int error = 0;  // SQLite's result code
+        bool found = false;
+        qint64 rowid = 0;
+        std::vector<std::string> values;
+    };
+
+    // Runs a move's query for one record, and reads its fields.
+    Read read(sqlite::Statement& query, std::optional<qint64> after) {
+        Read r;
         query.restart();
         if (after) query.bind(1, *after);
-        const bool found = query.next();
-        if (!found) {
-            if (query.error() != 0) {
-                reasonText_ = reasonOf(query.error(), file_);
-                moveError_ = QStringLiteral("Не удаётся прочитать запись базы данных «%1»: %2")
-                                 .arg(file_.shownName, reasonText_);
-            }
-            query.restart();
-            return false;
-        }
-        const qint64 rowid = query.integer(0);
-        const bool moved = !rowid_ || *rowid_ != rowid;
-        rowid_ = rowid;
-        values_.clear();
-        for (int i = 1; i <= fieldCount_; ++i) {
-            values_.push_back(shownField(displayText(query.value(i)).toStdString()));
+        r.found = query.next();
+        r.error = query.error();
+        if (r.found) {
+            r.rowid = query.integer(0);
+            r.error = readShown(query, r.values);
         }
         // Ends the read, so that the connection holds no lock between moves.
         query.restart();
+        return r;
+    }
+
+    // Makes the record of a move current. A failure leaves the current record as it
+    // was and gives its reason.
+    bool fetch(Move move, std::optional<qint64> after = {}) {
+        moveError_.clear();
+        Read r = read(*moves_[move], after);
+        // A damaged file may fail otherwise where less of it is read: the move is read
+        // again whole, so that the damage shows as it always did. A lock held by
+        // another program is reported at once, not waited out twice.
+        if (r.error != 0 && !heldByAnother(r.error)) r = read(wholeMove(move), after);
+        if (r.error != 0) {
+            reasonText_ = reasonOf(r.error, file_);
+            moveError_ = QStringLiteral("Не удаётся прочитать запись базы данных «%1»: %2")
+                             .arg(file_.shownName, reasonText_);
+            return false;
+        }
+        if (!r.found) return false;
+        const bool moved = !rowid_ || *rowid_ != r.rowid;
+        rowid_ = r.rowid;
+        values_ = std::move(r.values);
         return moved;
+    }
+
+    // The fields of the record `query` is on, as the labels show them: the shown query
+    // takes each from the query's value, or from the start of a text or blob read in
+    // place. SQLite's result code.
+    int readShown(const sqlite::Statement& query, std::vector<std::string>& values) {
+        shown_->restart();
+        for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
+            const int kind = 2 + 2 * i;  // the columns after rowid and the true rowid
+            const QString type = query.text(kind);
+            if (type == QLatin1String("text") || type == QLatin1String("blob")) {
+                const bool text = type == QLatin1String("text");
+                QByteArray start;
+                if (const int error = readStart(fields_[i], query.integer(1), text, start)) {
+                    return error;
+                }
+                text ? shown_->bindText(i + 1, start, encoding_) : shown_->bindBlob(i + 1, start);
+            } else {
+                shown_->bindValue(i + 1, query, kind + 1);
+            }
+        }
+        if (!shown_->next()) return shown_->error() != 0 ? shown_->error() : 1;
+        for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
+            values.push_back(shownField(displayText(shown_->value(i)).toStdString()));
+        }
+        shown_->restart();
+        return 0;
+    }
+
+    // The start of the text or blob in `field` of the record `rowid`, as far as the
+    // shown query looks at it; SQLite's result code.
+    int readStart(const QString& field, qint64 rowid, bool text, QByteArray& start) const {
+        const sqlite::Blob blob(*connection_, table_, field, rowid);
+        if (blob.openResult() != 0) return blob.openResult();
+        if (!text) return blob.readInto(start, kFetchedBytes);
+        // Each character is one or two UTF-16 units: a unit more than twice the
+        // characters begins the one after them.
+        if (encoding_ != sqlite::TextEncoding::Utf8) {
+            return blob.readInto(start, 2 * (2 * kFetchedCharacters + 1));
+        }
+        if (const int error = blob.readInto(start, kFetchedBytes + 1)) return error;
+        if (start.size() == blob.size() || holdsCharacters(start, kFetchedCharacters)) return 0;
+        return blob.readInto(start, kLongestStart);
     }
 
     DataFile file_;
     // Before the queries, so that it goes only after the queries that use it.
     std::optional<sqlite::Connection> connection_;
-    std::optional<sqlite::Statement> first_, last_, next_, previous_;
-    int fieldCount_ = 0;
+    std::array<std::optional<sqlite::Statement>, 4> moves_, wholeMoves_;
+    std::optional<sqlite::Statement> shown_;
+    QString table_;
+    QString rowidName_;  // a name of the true rowid, or NULL when every one is a column's
+    QStringList fields_;
+    bool inPlace_ = false;  // whether texts and blobs are read in place
+    sqlite::TextEncoding encoding_ = sqlite::TextEncoding::Utf8;
     std::optional<qint64> rowid_;
     std::vector<std::string> values_;
     QString moveError_;   // the whole message of the last move's failure

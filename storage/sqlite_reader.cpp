@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QUrl>
+#include <algorithm>
 
 #include "storage/storage_system.h"
 
@@ -63,6 +64,24 @@ void Statement::bind(int index, const QString& value) {
                       SQLITE_TRANSIENT);
 }
 
+void Statement::bindText(int index, const QByteArray& bytes, TextEncoding encoding) {
+    if (statement_ == nullptr) return;
+    sqlite3_bind_text64(statement_, index, bytes.constData(),
+                        static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT,
+                        static_cast<unsigned char>(encoding));
+}
+
+void Statement::bindBlob(int index, const QByteArray& bytes) {
+    if (statement_ == nullptr) return;
+    sqlite3_bind_blob64(statement_, index, bytes.constData(),
+                        static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindValue(int index, const Statement& other, int column) {
+    if (statement_ == nullptr) return;
+    sqlite3_bind_value(statement_, index, sqlite3_column_value(other.statement_, column));
+}
+
 bool Statement::next() {
     if (statement_ == nullptr) return false;
     const int result = sqlite3_step(statement_);
@@ -100,6 +119,39 @@ QByteArray Statement::bytes(int column) const {
     const void* data = sqlite3_column_blob(statement_, column);
     const int size = sqlite3_column_bytes(statement_, column);
     return QByteArray(static_cast<const char*>(data), size);
+}
+
+Blob::Blob(const Connection& connection, const QString& table, const QString& column,
+           qint64 rowid) {
+    if (connection.openResult() != SQLITE_OK) {
+        openResult_ = connection.openResult();
+        return;
+    }
+    // Flags 0: read-only.
+    openResult_ = sqlite3_blob_open(connection.handle(), "main", table.toUtf8().constData(),
+                                    column.toUtf8().constData(), rowid, 0, &blob_);
+    if (openResult_ == SQLITE_OK &&
+        sqlite3_blob_bytes(blob_) > sqlite3_limit(connection.handle(), SQLITE_LIMIT_LENGTH, -1)) {
+        openResult_ = SQLITE_TOOBIG;
+    }
+}
+
+Blob::~Blob() {
+    sqlite3_blob_close(blob_);
+}
+
+int Blob::size() const {
+    return blob_ == nullptr ? 0 : sqlite3_blob_bytes(blob_);
+}
+
+int Blob::readInto(QByteArray& into, int count) const {
+    const int from = static_cast<int>(into.size());
+    const int to = std::min(count, size());
+    if (to <= from) return SQLITE_OK;
+    into.resize(to);
+    const int result = sqlite3_blob_read(blob_, into.data() + from, to - from, from);
+    if (result != SQLITE_OK) into.resize(from);
+    return result;
 }
 
 }  // namespace normodoc::sqlite

@@ -9,9 +9,13 @@
 #include <QVariant>
 
 struct sqlite3;
+struct sqlite3_blob;
 struct sqlite3_stmt;
 
 namespace normodoc::sqlite {
+
+// How a database stores its texts (PRAGMA encoding), as SQLite numbers them.
+enum class TextEncoding { Utf8 = 1, Utf16le = 2, Utf16be = 3 };
 
 class Connection {
   public:
@@ -47,6 +51,11 @@ class Statement {
     void restart();
     void bind(int index, qint64 value);
     void bind(int index, const QString& value);
+    // A text as stored in `encoding`, not checked or converted.
+    void bindText(int index, const QByteArray& bytes, TextEncoding encoding);
+    void bindBlob(int index, const QByteArray& bytes);
+    // The value in `column` of the current row of `other`, copied.
+    void bindValue(int index, const Statement& other, int column);
 
     // Steps to the next row: true on a row; false at the end or on a failure, which
     // error() then gives.
@@ -65,6 +74,31 @@ class Statement {
     sqlite3_stmt* statement_ = nullptr;
     int prepareResult_ = 0;
     int error_ = 0;
+};
+
+// A text or blob of one row, read in place as far as asked (SQLite's incremental blob
+// I/O, read-only), so that its length costs nothing. Opened while a statement reads
+// the database, it shares that statement's read; it holds one of its own otherwise.
+class Blob {
+  public:
+    // The value in `column` of the row `rowid` of `table` (names unquoted, in any letter case).
+    Blob(const Connection& connection, const QString& table, const QString& column, qint64 rowid);
+    ~Blob();
+    Blob(const Blob&) = delete;
+    Blob& operator=(const Blob&) = delete;
+
+    // SQLITE_OK (0) when open, else the result code of the failure. A value longer
+    // than the engine's limit fails as SQLITE_TOOBIG, as loading it would.
+    int openResult() const { return openResult_; }
+    // Its length in bytes, as stored.
+    int size() const;
+    // Appends its bytes from into.size() on to `into` until it holds `count` bytes, or
+    // all of the value; SQLite's result code.
+    int readInto(QByteArray& into, int count) const;
+
+  private:
+    sqlite3_blob* blob_ = nullptr;
+    int openResult_ = 0;
 };
 
 }  // namespace normodoc::sqlite

@@ -1,7 +1,8 @@
 // Records whose fields hold megabytes, in the whole window over both engines (the file
 // and the throwaway cluster): moving onto one keeps the window going, as the tests'
 // loop watch measures, and the labels show the start of the field with the mark that
-// it goes on. The tables are made once per engine and test run.
+// it goes on. The tables are made once per engine and test run; the file's has a record
+// of 200 MB besides, whose field the server would take minutes to store.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -45,11 +46,26 @@ std::string wordsOfSize(std::size_t bytes) {
     return text;
 }
 
+// `bytes` of the numbered words, from 10 MB on the first 10 MB again and again: the
+// same start, made in a fraction of the time.
+std::string fieldOfSize(std::size_t bytes) {
+    constexpr std::size_t kUnique = 10'000'000;
+    if (bytes <= kUnique) return wordsOfSize(bytes);
+    const std::string block = wordsOfSize(kUnique);
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes) text.append(block, 0, std::min(block.size(), bytes - text.size()));
+    return text;
+}
+
 struct BigRecord {
     const char* name;  // for the figures
     std::size_t bytes;
 };
-const BigRecord kBig[] = {{"1 MB", 1'000'000}, {"10 MB", 10'000'000}, {"50 MB", 50'000'000}};
+using BigRecords = std::vector<BigRecord>;
+const BigRecords kBig = {{"1 MB", 1'000'000}, {"10 MB", 10'000'000}, {"50 MB", 50'000'000}};
+const BigRecords kBigInTheFile = {
+    {"1 MB", 1'000'000}, {"10 MB", 10'000'000}, {"50 MB", 50'000'000}, {"200 MB", 200'000'000}};
 
 // The table: a short record before each big one, whose summary (MiniText) holds the
 // words; the 1 MB record's number begins as a catalogued document's («ЦРБ/162») and
@@ -57,11 +73,11 @@ const BigRecord kBig[] = {{"1 MB", 1'000'000}, {"10 MB", 10'000'000}, {"50 MB", 
 struct Row {
     std::string number, name, summary;
 };
-std::vector<Row> tableRows() {
+std::vector<Row> tableRows(const BigRecords& bigs) {
     std::vector<Row> rows;
-    for (const BigRecord& big : kBig) {
+    for (const BigRecord& big : bigs) {
         rows.push_back({"К-" + std::to_string(rows.size()), "Короткая запись", "Кратко."});
-        const std::string words = wordsOfSize(big.bytes);
+        const std::string words = fieldOfSize(big.bytes);
         rows.push_back({big.bytes == 1'000'000 ? "ЦРБ/162 " + words.substr(0, 20'000) : "Б-1",
                         "Большая запись", words});
     }
@@ -83,26 +99,38 @@ struct BrowsingWindow {
     LabelWidget* summary = nullptr;
 };
 
-// Moves through the whole table `rounds` times and returns, per big record, the
-// longest block of the event loop on each move onto it, the labels painted.
-std::vector<std::vector<std::chrono::milliseconds>> blocksOfMoves(BrowsingWindow& w, int rounds) {
-    std::vector<std::vector<std::chrono::milliseconds>> blocks(std::size(kBig));
+using Micros = std::chrono::microseconds;
+
+// Per big record and move onto it, the labels painted: the longest block of the event
+// loop, and the time of the move itself, finer than the loop watch's tick.
+struct Moves {
+    std::vector<std::chrono::milliseconds> blocks;
+    std::vector<Micros> times;
+};
+
+// Moves through the whole table `rounds` times.
+std::vector<Moves> movesOnto(BrowsingWindow& w, std::size_t bigs, int rounds) {
+    std::vector<Moves> moves(bigs);
     testing::LoopWatch watch;
     for (int round = 0; round < rounds; ++round) {
         w.form.userDataMove(w.form.Data1, DataMove::First);
-        for (std::size_t i = 0; i < std::size(kBig); ++i) {
+        for (std::size_t i = 0; i < bigs; ++i) {
             if (i > 0) w.form.userDataMove(w.form.Data1, DataMove::Next);  // the short record
             QApplication::processEvents();
             watch.reset();
+            const auto start = std::chrono::steady_clock::now();
             w.form.userDataMove(w.form.Data1, DataMove::Next);
             w.view.repaint();
-            blocks[i].push_back(watch.longestBlock());
+            moves[i].times.push_back(
+                std::chrono::duration_cast<Micros>(std::chrono::steady_clock::now() - start));
+            moves[i].blocks.push_back(watch.longestBlock());
         }
     }
-    return blocks;
+    return moves;
 }
 
-std::chrono::milliseconds median(std::vector<std::chrono::milliseconds> values) {
+template <typename Duration>
+Duration median(std::vector<Duration> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -111,26 +139,29 @@ std::chrono::milliseconds median(std::vector<std::chrono::milliseconds> values) 
 // the half second a 50 MB field took (a bound that a loaded machine and the sanitizer
 // build keep well within), and the labels show the start of each big field and the
 // mark after it.
-void checkBrowsing(const char* engine, Database& database) {
+void checkBrowsing(const char* engine, Database& database, const BigRecords& bigs) {
     BrowsingWindow w(database);
     ASSERT_EQ(w.form.NumLab.caption(), "К-0")
         << (w.doubles.messages.shown.empty() ? "" : w.doubles.messages.shown[0].text);
-    const auto blocks = blocksOfMoves(w, 3);
-    for (std::size_t i = 0; i < std::size(kBig); ++i) {
-        const auto longest = *std::max_element(blocks[i].begin(), blocks[i].end());
+    const auto moves = movesOnto(w, bigs.size(), 3);
+    for (std::size_t i = 0; i < bigs.size(); ++i) {
+        const auto& blocks = moves[i].blocks;
+        const auto longest = *std::max_element(blocks.begin(), blocks.end());
         std::printf(
             "[ figures  ] %s: moving onto a record with a %s field, longest block of the "
-            "event loop: median %lld ms, at most %lld ms of %zu moves\n",
-            engine, kBig[i].name, static_cast<long long>(median(blocks[i]).count()),
-            static_cast<long long>(longest.count()), blocks[i].size());
-        EXPECT_LT(median(blocks[i]), 100ms) << kBig[i].name;
-        EXPECT_LT(longest, 250ms) << kBig[i].name;
+            "event loop: median %lld ms, at most %lld ms of %zu moves; the move itself: "
+            "median %.1f ms\n",
+            engine, bigs[i].name, static_cast<long long>(median(blocks).count()),
+            static_cast<long long>(longest.count()), blocks.size(),
+            static_cast<double>(median(moves[i].times).count()) / 1000);
+        EXPECT_LT(median(blocks), 100ms) << bigs[i].name;
+        EXPECT_LT(longest, 250ms) << bigs[i].name;
     }
     EXPECT_TRUE(w.doubles.messages.shown.empty()) << w.doubles.messages.shown.front().text;
 
-    // On the 50 MB record now: every label shows its whole short field, the summary
-    // its first characters and the mark.
-    const std::string words = wordsOfSize(kBig[2].bytes);
+    // On the last big record now: every label shows its whole short field, the summary
+    // its first characters (the same in every big field) and the mark.
+    const std::string words = wordsOfSize(100'000);
     EXPECT_EQ(w.form.NumLab.caption(), "Б-1");
     EXPECT_EQ(w.form.NameLab.caption(), "Большая запись");
     // (Compared whole, told by their sizes: a failure would print megabytes.)
@@ -178,11 +209,11 @@ TEST(BigFields, TheFileShowsTheirStartAndNeverHoldsTheWindow) {
         sqlite3_prepare_v2(db, "INSERT INTO AllDocument (Number, Name, MiniText) VALUES (?, ?, ?)",
                            -1, &insert, nullptr),
         SQLITE_OK);
-    for (const Row& row : tableRows()) {
+    for (const Row& row : tableRows(kBigInTheFile)) {
         int column = 0;
         for (const std::string* text : {&row.number, &row.name, &row.summary}) {
             sqlite3_bind_text(insert, ++column, text->data(), static_cast<int>(text->size()),
-                              SQLITE_TRANSIENT);
+                              SQLITE_STATIC);
         }
         ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
         sqlite3_reset(insert);
@@ -190,7 +221,7 @@ TEST(BigFields, TheFileShowsTheirStartAndNeverHoldsTheWindow) {
     sqlite3_finalize(insert);
     sqlite3_close(db);
     SqliteDatabase database{QDir(dir.path())};
-    checkBrowsing("file", database);
+    checkBrowsing("file", database, kBigInTheFile);
 }
 
 TEST(BigFields, TheServerShowsTheirStartAndNeverHoldsTheWindow) {
@@ -203,7 +234,7 @@ TEST(BigFields, TheServerShowsTheirStartAndNeverHoldsTheWindow) {
                  "Boss text, Date date); GRANT SELECT ON " +
                  table + " TO normodoc_reader");
     int position = 0;
-    for (const Row& row : tableRows()) {
+    for (const Row& row : tableRows(kBig)) {
         cluster.exec("INSERT INTO " + table + " (Position, Number, Name, MiniText) VALUES (" +
                      std::to_string(position += 10) + ", '" + row.number + "', '" + row.name +
                      "', '" + row.summary + "')");
@@ -211,7 +242,7 @@ TEST(BigFields, TheServerShowsTheirStartAndNeverHoldsTheWindow) {
     QtNetworkWait wait;
     PostgresDatabase database(
         cluster.reader("host=127.0.0.1 options='-c search_path=" + schema + "'"), wait);
-    checkBrowsing("server", database);
+    checkBrowsing("server", database, kBig);
 }
 
 }  // namespace

@@ -114,6 +114,126 @@ TEST(SqliteData, ShowsEachKindOfStoredValueAsText) {
     }
 }
 
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// A field is shown from its first 4096 characters, with the mark where it goes on,
+// whichever encoding the file keeps its texts in: each character whole, however many
+// bytes or UTF-16 units it takes, and as far into the field as the cut lies.
+TEST(SqliteData, ShowsTheStartOfALongFieldInEveryEncodingOfTheFile) {
+    struct Case {
+        std::string stored;  // an SQL literal
+        std::string shown;
+    };
+    const std::string clef = "𝄞";  // four bytes of UTF-8, two UTF-16 units
+    const std::vector<Case> cases = {
+        {"'Кратко.'", "Кратко."},
+        {"'1993-04-26'", "26.04.1993"},
+        {"'" + repeated("я", 4096) + "'", repeated("я", 4096)},
+        {"'" + repeated("я", 4097) + "'", repeated("я", 4096) + "…"},
+        {"'" + repeated(clef, 20'000) + "'", repeated(clef, 4096) + "…"},
+        {"'" + repeated("a", 4095) + clef + clef + repeated("b", 20'000) + "'",
+         repeated("a", 4095) + clef + "…"},
+        {"'" + repeated("щ", 4000) + repeated("w", 100'000) + "'",
+         repeated("щ", 4000) + repeated("w", 96) + "…"},
+        {"x'" + repeated("d18f", 10'000) + "'", repeated("я", 4096) + "…"},  // a blob
+    };
+    for (const char* encoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+        SCOPED_TRACE(encoding);
+        Dir d;
+        QStringList sql{QStringLiteral("PRAGMA encoding = '%1'").arg(QLatin1String(encoding)),
+                        kDocumentTable};
+        for (const Case& c : cases) {
+            sql << QStringLiteral("INSERT INTO AllDocument VALUES ('Н', 'И', %1, NULL, 'к')")
+                       .arg(QString::fromStdString(c.stored));
+        }
+        runSql(d.path("DOCUMENT.MDB"), sql);
+        std::string error;
+        auto c = d.open(error);
+        ASSERT_NE(c, nullptr) << error;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (i > 0) ASSERT_TRUE(c->moveNext());
+            const std::vector<std::string> values = c->values();
+            ASSERT_EQ(values.size(), 5u);
+            EXPECT_TRUE(values[2] == cases[i].shown)
+                << cases[i].stored.substr(0, 20) << ": " << values[2].size() << " bytes";
+            EXPECT_EQ(values[4], "к");
+        }
+    }
+}
+
+// Text that is not UTF-8 shows as SQLite decodes it, even where its characters, as
+// SQLite counts them, run past what a short field takes: a byte from 0xC0 on with the
+// continuation bytes after it is one character (here U+FFFD).
+TEST(SqliteData, ShowsTextThatIsNotUtf8AsSqliteDecodesIt) {
+    struct Case {
+        std::string hex;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"cff0e8e2e5f2", repeated("\uFFFD", 6)},  // «Привет» in Windows-1251
+        {"c0" + repeated("80", 20'000) + repeated("62", 5000),
+         "\uFFFD" + repeated("b", 4095) + "…"},
+        {repeated("62", 4000) + "c0" + repeated("80", 30'000) + repeated("62", 200),
+         repeated("b", 4000) + "\uFFFD" + repeated("b", 95) + "…"},
+    };
+    Dir d;
+    QStringList sql{kDocumentTable};
+    for (const Case& c : cases) {
+        sql << QStringLiteral(
+                   "INSERT INTO AllDocument VALUES ('', '', CAST(x'%1' AS TEXT), '', '')")
+                   .arg(QString::fromStdString(c.hex));
+    }
+    runSql(d.path("DOCUMENT.MDB"), sql);
+    std::string error;
+    auto c = d.open(error);
+    ASSERT_NE(c, nullptr) << error;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (i > 0) ASSERT_TRUE(c->moveNext());
+        EXPECT_TRUE(c->values().at(2) == cases[i].shown)
+            << cases[i].hex.substr(0, 20) << ": " << c->values().at(2).size() << " bytes";
+    }
+}
+
+// A table that SQLite cannot read in place (a virtual one), or only by names that need
+// quoting, shows the start of a long field as any other.
+TEST(SqliteData, ShowsTheStartOfALongFieldInEveryKindOfTable) {
+    struct Case {
+        const char* kind;
+        QString create, insert;  // the long field's value is %1
+        std::string table;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {"names to quote",
+         QStringLiteral("CREATE TABLE [Все \"Документы\"] (Number, [Мини Text], Boss)"),
+         QStringLiteral("INSERT INTO [Все \"Документы\"] VALUES ('Н-1', '%1', 'Бердин')"),
+         "Все \"Документы\"",
+         {"number", "Мини TEXT", "Boss"}},
+#ifndef _WIN32  // the Windows build's SQLite has no full-text tables
+        {"a virtual table",
+         QStringLiteral("CREATE VIRTUAL TABLE t USING fts4(Number, Long, Boss)"),
+         QStringLiteral("INSERT INTO t VALUES ('Н-1', '%1', 'Бердин')"),
+         "t",
+         {"Number", "Long", "Boss"}},
+#endif
+    };
+    const std::string many = repeated("ж", 5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Dir d;
+        runSql(d.path("DOCUMENT.MDB"), {c.create, c.insert.arg(QString::fromStdString(many))});
+        SqliteDatabase db{QDir(d.dir.path())};
+        OpenResult result = db.open("DOCUMENT.MDB", c.table, c.fields);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result.takeCursor()->values(),
+                  (std::vector<std::string>{"Н-1", repeated("ж", 4096) + "…", "Бердин"}));
+    }
+}
+
 TEST(SqliteData, EmptyTableShowsNothingAndDoesNotMove) {
     Dir d;
     runSql(d.path("DOCUMENT.MDB"), {kDocumentTable});
