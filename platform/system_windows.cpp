@@ -272,4 +272,26 @@ void writeConsole(ConsoleStream stream, const std::string& text) {
     }
 }
 
+void markProgramRunning() {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = 0;
+    while ((n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
+           path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(n);
+    const std::size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return;
+    path.resize(slash);
+    // The long form of a short (8.3) name it was started by, as the installer compares.
+    std::wstring longPath(path.size() + MAX_PATH, L'\0');
+    const DWORD m =
+        GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+    if (m > 0 && m < longPath.size()) path.assign(longPath.data(), m);
+    CharLowerW(path.data());
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    // Never closed: the mark lasts as long as the process.
+    CreateMutexW(nullptr, FALSE, (L"Global\\normodoc-" + path).c_str());
+}
+
 }  // namespace normodoc
