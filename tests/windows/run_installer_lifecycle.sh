@@ -18,10 +18,13 @@ if [ -z "${NORMODOC_WINE_FIXED_LAYOUT:-}" ]; then
 fi
 
 build=$(realpath "$1")
+# The screen on a failure, and the box that asks to close the running program.
+shots=$build/screenshots/installer
+mkdir -p "$shots"
 here=$(dirname "$(realpath "$0")")
 # shellcheck source=../e2e/common.sh
 source "$here/../e2e/common.sh"
-require_tools installer-lifecycle Xvfb xdotool wine wineboot wineserver cpack makensis \
+require_tools installer-lifecycle Xvfb xdotool import md5sum wine wineboot wineserver cpack makensis \
     localedef iconv python3
 raw=$build/bin/normodoc_raw_command.exe
 [ -f "$raw" ] || { echo "installer-lifecycle: $raw is missing: build the windows preset"; exit 1; }
@@ -38,6 +41,9 @@ started=$SECONDS
 step() { echo "$(date +%T.%3N) $*"; }
 fail() {
     echo "installer life cycle FAILED: $*"
+    if [ -n "${DISPLAY:-}" ]; then
+        import -window root "$shots/failure.png" 2>/dev/null && echo "the screen: $shots/failure.png"
+    fi
     tail -n 20 "$work"/*.log 2>/dev/null
     exit 1
 }
@@ -211,6 +217,120 @@ act_copy() { code=0; cp -a "$(unix "${folder[$1]}")" "$(unix "${folder[$2]}")"; 
 # keep_uninstaller X: the uninstaller of X's folder kept aside, to run on another folder.
 act_keep_uninstaller() { code=0; cp "$(unix "${folder[$1]}")/uninstall.exe" "$work/kept-uninstall.exe"; }
 
+# The wizards, driven by clicks at their buttons' places (Wine draws NSIS's pages the
+# same each time, 497 x 333): each click waits until the window's picture has changed
+# and then stays the same, or for the window that must come.
+wizard_size=497x333
+# window_of NAME SIZE: the visible window of that name and size, if any.
+window_of() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "^$1 *\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+        [ "${WIDTH}x$HEIGHT" = "$2" ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+# box_of NAME: a message box of that name (any size but a wizard's).
+box_of() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "^$1 *\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+        [ "${WIDTH}x$HEIGHT" != "$wizard_size" ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+wait_for() {
+    local what=$1 end=$((SECONDS + 60))
+    shift
+    until "$@" >/dev/null; do
+        [ "$SECONDS" -lt "$end" ] || fail "$what"
+        sleep 0.2
+    done
+}
+# picture ID: the window's top, where a page has its heading (the welcome and finish
+# pages their bitmap) and no caret blinks.
+picture() { import -window "$1" -crop 497x56+0+0 +repage rgb:- 2>/dev/null | md5sum; }
+# settled ID BEFORE: the picture differs from BEFORE and stays so over three looks.
+settled() {
+    local a b c
+    a=$(picture "$1")
+    [ "$a" != "$2" ] || return 1
+    sleep 0.3
+    b=$(picture "$1")
+    sleep 0.3
+    c=$(picture "$1")
+    [ "$a" = "$b" ] && [ "$b" = "$c" ]
+}
+# click ID X Y [settle]: a click at X,Y inside the window; with settle, waits for the new page.
+click() {
+    local before
+    before=$(picture "$1")
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove "$((X + $2))" "$((Y + $3))" click 1
+    [ "${4:-}" != settle ] || wait_for "the wizard showed no new page after a click at $2,$3" settled "$1" "$before"
+}
+next_button=(360 312)
+# The first page's bitmap, which the welcome and finish pages show at its left.
+finish_page() {
+    import -window "$1" -crop 1x1+30+150 +repage -format '%[fx:r<0.3 && b>0.4 ? 1 : 0]' info: 2>/dev/null |
+        grep -qx 1 && [ "$(picture "$1")" = "$(sleep 0.3; picture "$1")" ]
+}
+# wizard_install MODE [INSTALLER]: through the pages, MODE "all" or "user" on the mode
+# page. With the program running, the box that asks to close it must come at the
+# folder page: the program is then closed and the box's first button (retry) pressed.
+act_wizard_install() {
+    local mode=$1 setup=${2:-$installer} wizard box
+    wine "$setup" >>"$work/install.log" 2>&1 &
+    local pid=$!
+    wait_for "no installer's wizard" window_of "Установка Нормодок" "$wizard_size"
+    wizard=$(window_of "Установка Нормодок" "$wizard_size")
+    wait_for "the welcome page was not drawn" finish_page "$wizard"
+    click "$wizard" "${next_button[@]}" settle   # the licence
+    click "$wizard" "${next_button[@]}" settle   # the mode page
+    if [ "$mode" = all ]; then click "$wizard" 29 85; else click "$wizard" 29 130; fi
+    sleep 0.3
+    click "$wizard" "${next_button[@]}" settle   # the folder page
+    click "$wizard" "${next_button[@]}"
+    if [ -n "$app_pid" ]; then
+        wait_for "no box asked to close the running program" box_of "Установка Нормодок"
+        box=$(box_of "Установка Нормодок")
+        import -window root "$shots/running-box.png"
+        act_stop
+        click "$box" 103 88   # Повтор
+    fi
+    wait_for "the wizard reached no finish page" finish_page "$wizard"
+    click "$wizard" 186 142   # no start of the program
+    code=0
+    click "$wizard" "${next_button[@]}"
+    wait "$pid" || code=$?
+}
+# wizard_uninstall X [cancel]: uninstall.exe without /S; with the program running, the
+# box that asks to close it must come first, and cancel leaves everything as it was.
+act_wizard_uninstall() {
+    local box wizard
+    wine "$raw" "${folder[$1]}\\uninstall.exe" >>"$work/uninstall.log" 2>&1 || true
+    if [ "${2:-}" = cancel ]; then
+        wait_for "no box asked to close the running program" box_of "Удаление Нормодок"
+        box=$(box_of "Удаление Нормодок")
+        click "$box" 209 88   # Отмена
+    else
+        wait_for "no uninstaller's wizard" window_of "Удаление Нормодок" "$wizard_size"
+        wizard=$(window_of "Удаление Нормодок" "$wizard_size")
+        sleep 0.5
+        click "$wizard" "${next_button[@]}"   # Удалить
+        # Закрыть, once the removal has ended and enabled it.
+        local end=$((SECONDS + 60))
+        while [ -n "$(uninstaller_copies)" ]; do
+            [ "$SECONDS" -lt "$end" ] || fail "the uninstaller's wizard did not close"
+            sleep 1
+            xdotool search --onlyvisible --name '^Удаление Нормодок *$' >/dev/null 2>&1 &&
+                click "$wizard" "${next_button[@]}" 2>/dev/null || true
+        done
+    fi
+    wait_uninstaller
+    code=0
+}
+
 snapshot before
 # The hives as Wine writes them, without the times it stamps on them.
 hives() {
@@ -224,7 +344,7 @@ hives before
 # the row). Letters: L, D, P, O the folders above; hkcu/hklm the entries' folders,
 # menu/common the shortcuts' in the user's and all users' Start menu.
 rows=(
-    "install /S|0|hkcu=L hklm=- menu=L common=- copies=L parents=L"
+    "wizard_install user|0|hkcu=L hklm=- menu=L common=- copies=L parents=L"
     # Again, silently and without a folder: the same folder.
     "install /S|0|hkcu=L hklm=- menu=L common=- copies=L parents=L"
     # Into a chosen folder: the program moves, and nothing stays in the old one.
@@ -248,13 +368,22 @@ rows=(
     "install /S /ALLUSERS|3|same"
     "uninstall_here P|3|same"
     "stop|0|same"
+    # Through the wizard: all users chosen on the mode page, the running program closed
+    # when the box asks; an uninstall cancelled in the box.
+    "start P|0|same"
+    "wizard_install all|0|hkcu=D hklm=P menu=D common=P copies=DP parents=D"
+    "start D|0|same"
+    "wizard_uninstall D cancel|0|same"
+    "stop|0|same"
     # Without administrator rights: no install and no uninstall for all users.
     "install_not_admin /S /ALLUSERS|2|same"
     "install_not_admin /S /CURRENTUSER|0|hkcu=D hklm=P menu=D common=P copies=DP parents=D"
+    # Its mode page: all users cannot be chosen.
+    "wizard_install all $work/not-admin-setup.exe|0|hkcu=D hklm=P menu=D common=P copies=DP parents=D"
     "keep_uninstaller D|0|same"
     "uninstall_here P $work/kept-uninstall.exe|2|same"
     "uninstall P|0|hkcu=D hklm=- menu=D common=- copies=D parents=D"
-    "uninstall D|0|hkcu=- hklm=- menu=- common=- copies=- parents=-"
+    "wizard_uninstall D|0|hkcu=- hklm=- menu=- common=- copies=- parents=-"
 )
 number=0
 for row in "${rows[@]}"; do
