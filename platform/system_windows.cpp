@@ -3,6 +3,7 @@
 // winsock2.h first: windows.h would bring in the old winsock.h.
 #include <windows.h>
 
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -290,8 +291,17 @@ void markProgramRunning() {
     if (m > 0 && m < longPath.size()) path.assign(longPath.data(), m);
     CharLowerW(path.data());
     std::replace(path.begin(), path.end(), L'\\', L'/');
+    // Everyone may open it to wait on it (SYNCHRONIZE, all this asks for), so that a
+    // copy another user starts from the folder joins the same mark instead of being
+    // refused it: the mark then lasts while any copy runs.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100000;;;WD)", SDDL_REVISION_1,
+                                                         &descriptor, nullptr);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     // Never closed: the mark lasts as long as the process.
-    CreateMutexW(nullptr, FALSE, (L"Global\\normodoc-" + path).c_str());
+    CreateMutexExW(descriptor != nullptr ? &attributes : nullptr,
+                   (L"Global\\normodoc-" + path).c_str(), 0, SYNCHRONIZE);
+    LocalFree(descriptor);
 }
 
 }  // namespace normodoc

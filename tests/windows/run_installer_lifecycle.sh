@@ -316,15 +316,15 @@ act_wizard_uninstall() {
     else
         wait_for "no uninstaller's wizard" window_of "Удаление Нормодок" "$wizard_size"
         wizard=$(window_of "Удаление Нормодок" "$wizard_size")
-        sleep 0.5
-        click "$wizard" "${next_button[@]}"   # Удалить
-        # Закрыть, once the removal has ended and enabled it.
+        # The same place is Удалить on the first page and Закрыть on the last, which is
+        # enabled once the removal has ended: a click there each second until it is done.
         local end=$((SECONDS + 60))
         while [ -n "$(uninstaller_copies)" ]; do
             [ "$SECONDS" -lt "$end" ] || fail "the uninstaller's wizard did not close"
-            sleep 1
-            xdotool search --onlyvisible --name '^Удаление Нормодок *$' >/dev/null 2>&1 &&
+            if window_of "Удаление Нормодок" "$wizard_size" >/dev/null; then
                 click "$wizard" "${next_button[@]}" 2>/dev/null || true
+            fi
+            sleep 1
         done
     fi
     wait_uninstaller
@@ -393,8 +393,10 @@ for row in "${rows[@]}"; do
     settle
     [ "$expected_state" = same ] && snapshot row
     row_start=$SECONDS
-    # shellcheck disable=SC2086  # the arguments are words, but for /D='s folder, which the raw command line joins again
+    # The arguments as words, /D='s folder with its blanks too: the raw command line
+    # joins them again.
     set -f
+    # shellcheck disable=SC2086
     "act_$verb" $args
     set +f
     settle
