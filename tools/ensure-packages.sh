@@ -11,9 +11,10 @@ program=(cmake make g++ qt6-base-dev qt6-tools-dev qt6-documentation-tools
 fuzz=(clang libclang-rt-14-dev)
 # The Windows build (tools/windows-toolchain.sh): the cross compilers, the tools that
 # unpack and build Debian's source packages, Wine with an X server for the tests, NSIS
-# and zip for the packages.
+# and zip for the packages; python3 reads the shortcuts in the installer's life cycle test.
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-         dpkg-dev ninja-build tcl patch perl wine wine64 xvfb xauth xdotool imagemagick nsis zip unzip)
+         dpkg-dev ninja-build tcl patch perl wine wine64 xvfb xauth xdotool imagemagick nsis zip unzip
+         python3)
 # postgresql: the throwaway server (and psql) of the server tests and benchmark.
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
 # man-db, locales: the package test reads the manual pages with man, in a Russian
