@@ -8,6 +8,7 @@
 #include "app/qt_services.h"
 #include "helpviewer/help_viewer.h"
 #include "look/look.h"
+#include "platform/system.h"
 #include "platform/system_services.h"
 #include "storage/bank_folder.h"
 #include "storage/data_files.h"
@@ -18,6 +19,8 @@
 #include "window/main_window.h"
 
 int main(int argc, char* argv[]) {
+    // Before anything else: the installer finds a running program by this mark.
+    normodoc::markProgramRunning();
     std::optional<QApplication> application;
     application.emplace(argc, argv);
     // A scale (the desktop's or QT_SCALE_FACTOR) at which the fixed window would not

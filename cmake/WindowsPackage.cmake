@@ -13,8 +13,8 @@
 # - Qt's Russian texts as translations/qtbase_ru.qm, where Qt looks for its
 #   translations when its DLLs lie beside the executable (QLibraryInfo's prefix is the
 #   executable's folder then).
-# Two packages are made from it: an NSIS installer (per user, in Russian) and a ZIP
-# whose folder runs from anywhere.
+# Two packages are made from it: an NSIS installer (for all users or the current user,
+# in Russian; cmake/windows/NSIS.template.in) and a ZIP whose folder runs from anywhere.
 
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
 

@@ -1,6 +1,6 @@
 // The seams to the operating system: whether a path is a regular file, reading a file
-// opened read-only, waiting on a socket, loading a library by name, local time, and a
-// console program's arguments and output.
+// opened read-only, waiting on a socket, loading a library by name, local time, a
+// console program's arguments and output, and the mark of the running program.
 // Callers use these alone; each system has its implementation (system_posix.cpp,
 // system_windows.cpp), chosen by CMake, and no #ifdef anywhere else. Paths are UTF-8
 // (QString::toUtf8 on the Qt side).
@@ -95,5 +95,14 @@ enum class ConsoleStream { Output, Error };
 // are. Windows: a console is written as text (WriteConsoleW), whatever its code page,
 // which is left alone; a file or a pipe gets UTF-8 with CRLF line ends.
 void writeConsole(ConsoleStream stream, const std::string& text);
+
+// Marks the program as running from its executable's folder until the process ends, so
+// that the installer and the uninstaller, which look for the mark before they change
+// anything, ask for the program to be closed first. Windows: a named mutex,
+// "Global\normodoc-" and the folder's long path in lower case with '/' for '\' (the
+// installer's template, cmake/windows/NSIS.template.in, makes the same name), in the
+// global namespace so that a copy another user runs from the folder counts too; the
+// system closes it with the process, a crash included. POSIX: nothing.
+void markProgramRunning();
 
 }  // namespace normodoc

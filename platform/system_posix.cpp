@@ -109,4 +109,8 @@ void writeConsole(ConsoleStream stream, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stream == ConsoleStream::Output ? stdout : stderr);
 }
 
+// A Debian package is changed by dpkg, which replaces files without opening them for
+// writing: a running program is no obstacle.
+void markProgramRunning() {}
+
 }  // namespace normodoc

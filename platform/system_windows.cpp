@@ -3,6 +3,7 @@
 // winsock2.h first: windows.h would bring in the old winsock.h.
 #include <windows.h>
 
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -270,6 +271,37 @@ void writeConsole(ConsoleStream stream, const std::string& text) {
         }
         at += written;
     }
+}
+
+void markProgramRunning() {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = 0;
+    while ((n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
+           path.size()) {
+        path.resize(path.size() * 2);
+    }
+    path.resize(n);
+    const std::size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return;
+    path.resize(slash);
+    // The long form of a short (8.3) name it was started by, as the installer compares.
+    std::wstring longPath(path.size() + MAX_PATH, L'\0');
+    const DWORD m =
+        GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+    if (m > 0 && m < longPath.size()) path.assign(longPath.data(), m);
+    CharLowerW(path.data());
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    // Everyone may open it to wait on it (SYNCHRONIZE, all this asks for), so that a
+    // copy another user starts from the folder joins the same mark instead of being
+    // refused it: the mark then lasts while any copy runs.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100000;;;WD)", SDDL_REVISION_1,
+                                                         &descriptor, nullptr);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    // Never closed: the mark lasts as long as the process.
+    CreateMutexExW(descriptor != nullptr ? &attributes : nullptr,
+                   (L"Global\\normodoc-" + path).c_str(), 0, SYNCHRONIZE);
+    LocalFree(descriptor);
 }
 
 }  // namespace normodoc

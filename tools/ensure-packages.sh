@@ -13,10 +13,10 @@ fuzz=(clang libclang-rt-14-dev)
 # unpack and build Debian's source packages, Wine with an X server for the tests, NSIS
 # and zip for the packages; the two throwaway servers (plain and TLS) that the Windows
 # server test logs in to; fonts-croscore: the fonts the tests under Wine draw with
-# (tools/wine-fonts.sh).
+# (tools/wine-fonts.sh); python3 reads the shortcuts in the installer's life cycle test.
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
          dpkg-dev ninja-build tcl patch perl wine wine64 xvfb xauth xdotool imagemagick nsis zip unzip
-         postgresql openssl fonts-croscore)
+         postgresql openssl fonts-croscore python3)
 # postgresql: the throwaway server (and psql) of the server tests and benchmark;
 # openssl: the certificate of its TLS cluster; iproute2: the silent resolver's own
 # network namespace.
