@@ -8,6 +8,12 @@
 #include <vector>
 
 namespace normodoc {
+namespace {
+
+// Marks a tooltip already made plain, which another pass must not escape again.
+constexpr int kPlainToolTipProperty = QTextFormat::UserProperty + 0x6264;
+
+}  // namespace
 
 void removeBidiControls(QTextDocument& doc) {
     doc.setMetaInformation(QTextDocument::DocumentTitle,
@@ -29,6 +35,7 @@ void removeBidiControls(QTextDocument& doc) {
         // looks like markup for rich text, references to controls and all.
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
+            if (f.charFormat().boolProperty(kPlainToolTipProperty)) continue;
             const QString tip = f.charFormat().toolTip();
             const QString plain = plainToolTip(tip);
             if (plain != tip) tips.push_back({f.position(), f.position() + f.length(), plain});
@@ -45,6 +52,7 @@ void removeBidiControls(QTextDocument& doc) {
     for (const Tip& tip : tips) {
         QTextCharFormat format;
         format.setToolTip(tip.plain);
+        format.setProperty(kPlainToolTipProperty, true);
         cursor.setPosition(tip.from);
         cursor.setPosition(tip.to, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(format);
