@@ -30,7 +30,8 @@ void removeBidiControls(QTextDocument& doc) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             if (isBidiControl(text[i].unicode())) controls.push_back(b.position() + int(i));
         }
-        if (b.blockFormat().layoutDirection() == Qt::RightToLeft) rightToLeft.push_back(b.position());
+        if (b.blockFormat().layoutDirection() == Qt::RightToLeft)
+            rightToLeft.push_back(b.position());
         // A title attribute is plain text, as a browser shows it; Qt would take one that
         // looks like markup for rich text, references to controls and all.
         for (auto it = b.begin(); !it.atEnd(); ++it) {

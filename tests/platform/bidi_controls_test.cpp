@@ -38,7 +38,13 @@ TEST(BidiControls, EverythingElseStaysByteForByte) {
              "\U0001202E\U00010E2E 😀",
              // No UTF-8: a control's bytes cut short, continuations alone, a lone lead
              // byte, an overlong slash.
-             "\xE2\x80", "x\xE2\x80", "\x80\xAE", "\xD8", "\xD8x", "\xC0\xAF", "\xFF\xFE",
+             "\xE2\x80",
+             "x\xE2\x80",
+             "\x80\xAE",
+             "\xD8",
+             "\xD8x",
+             "\xC0\xAF",
+             "\xFF\xFE",
          }) {
         EXPECT_EQ(withoutBidiControls(text), text) << text;
     }

@@ -153,8 +153,8 @@ TEST(NearTopics, NameWhatDiffers) {
         EXPECT_EQ(nearly.topic, "Колесные пары") << written;
         EXPECT_EQ(nearly.difference, difference) << written;
     }
-    for (const char* far : {"Колесные пары", "Колесные", "Колесные парыы", "Тормоза", "",
-                            "\u202EыраП еынселоК"}) {
+    for (const char* far :
+         {"Колесные пары", "Колесные", "Колесные парыы", "Тормоза", "", "\u202EыраП еынселоК"}) {
         EXPECT_EQ(nearTopic(far, kBankTopics).topic, "") << far;
     }
 }

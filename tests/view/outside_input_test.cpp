@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,8 +30,6 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
-#include <QComboBox>
-#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -51,6 +51,8 @@
 #include "support/sqlite_files.h"
 #include "support/view_harness.h"
 #include "view/widgets.h"
+
+using namespace Qt::StringLiterals;
 
 namespace normodoc {
 namespace {
@@ -576,11 +578,11 @@ TEST(DirectionControls, RecordFieldsFromAFileShowInTheOrderStored) {
         QString stored, shown;
     };
     const Field fields[] = {
-        {"NumLab", u"\u202EЦРБ/162"_qs, u"ЦРБ/162"_qs},
-        {"NameLab", u"Инструкция \u202DвонавИ\u202C И.И."_qs, u"Инструкция вонавИ И.И."_qs},
-        {"ShefLab", u"\u2067вонавИ\u2069 \u200FИ.\u200EИ.\u061C"_qs, u"вонавИ И.И."_qs},
-        {"TextLab", u"\u202Bпп. 1/2\u202C, \u2066٣\u2069 и \u2068מסמך\u2069 مرحبا"_qs,
-         u"пп. 1/2, ٣ и מסמך مرحبا"_qs},
+        {"NumLab", u"\u202EЦРБ/162"_s, u"ЦРБ/162"_s},
+        {"NameLab", u"Инструкция \u202DвонавИ\u202C И.И."_s, u"Инструкция вонавИ И.И."_s},
+        {"ShefLab", u"\u2067вонавИ\u2069 \u200FИ.\u200EИ.\u061C"_s, u"вонавИ И.И."_s},
+        {"TextLab", u"\u202Bпп. 1/2\u202C, \u2066٣\u2069 и \u2068מסמך\u2069 مرحبا"_s,
+         u"пп. 1/2, ٣ и מסמך مرحبا"_s},
     };
     QTemporaryDir dir;
     auto quoted = [](const QString& s) { return "'" + s + "'"; };
@@ -608,8 +610,9 @@ TEST(DirectionControls, RecordFieldsFromAFileShowInTheOrderStored) {
 
 // A server's words and the names it quotes, in the box that tells of its error.
 TEST(DirectionControls, AServersErrorInABoxShowsNoControl) {
-    const QString text = u"FATAL:  password authentication failed for user "
-                         "\"\u202Eвонави\"\n\u2067ошибка\u2069 \u200F28P01"_qs;
+    const QString text =
+        u"FATAL:  password authentication failed for user "
+        "\"\u202Eвонави\"\n\u2067ошибка\u2069 \u200F28P01"_s;
     QString said, title;
     lookAtMessageBoxSoon([&](QMessageBox& box) {
         auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -618,8 +621,8 @@ TEST(DirectionControls, AServersErrorInABoxShowsNoControl) {
         title = box.windowTitle();
     });
     QtMessageBox().show(text.toStdString(), "\u202Eсервер", MessageIcon::Stop);
-    EXPECT_EQ(said, u"FATAL:  password authentication failed for user \"вонави\"\nошибка 28P01"_qs);
-    EXPECT_EQ(title, u"сервер"_qs);
+    EXPECT_EQ(said, u"FATAL:  password authentication failed for user \"вонави\"\nошибка 28P01"_s);
+    EXPECT_EQ(title, u"сервер"_s);
 }
 
 // A bank file's question, answers, title and feedback, and its name in the box that
@@ -636,8 +639,9 @@ TEST(DirectionControls, ABankFilesTextsAndNameShowInTheOrderStored) {
                     .toUtf8();
     }
     for (const auto& [name, bytes] :
-         {std::pair{u"kp.gift"_qs, text},
-          std::pair{u"kp\u202Etxt.gift"_qs, QByteArray("$CATEGORY: Колесные пары\n\nОдин {=1}\n")}}) {
+         {std::pair{u"kp.gift"_s, text},
+          std::pair{u"kp\u202Etxt.gift"_s,
+                    QByteArray("$CATEGORY: Колесные пары\n\nОдин {=1}\n")}}) {
         QFile file(data.filePath("banks/" + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -668,21 +672,22 @@ TEST(DirectionControls, ABankFilesTextsAndNameShowInTheOrderStored) {
 
     auto* question = view.findChild<QTextEdit*>("Vopros");
     const QRegularExpressionMatch asked =
-        QRegularExpression(QStringLiteral("^  Кто вонавИ\\? \\((\\d)\\)$")).match(question->toPlainText());
+        QRegularExpression(QStringLiteral("^  Кто вонавИ\\? \\((\\d)\\)$"))
+            .match(question->toPlainText());
     ASSERT_TRUE(asked.hasMatch()) << question->toPlainText().toStdString();
     const QString n = asked.captured(1);
     EXPECT_EQ(controlsIn(question->toolTip()), QStringList());
     auto* list = view.findChild<QListWidget*>("VarOtvet");
     ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(0)->text(), u" 1. ондерв"_qs);
-    EXPECT_EQ(list->item(1)->text(), u" 2. Неверно 1/2"_qs);
+    EXPECT_EQ(list->item(0)->text(), u" 1. ондерв"_s);
+    EXPECT_EQ(list->item(1)->text(), u" 2. Неверно 1/2"_s);
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
     QTest::keyClick(list, Qt::Key_Return);
     HelpWindow* window = viewer.window();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), u"Справка — Название "_qs + n);
+    EXPECT_EQ(window->windowTitle(), u"Справка — Название "_s + n);
     EXPECT_EQ(window->browser()->toPlainText(),
               QStringLiteral("Название %1\n\nПояснение %1").arg(n));
 }
@@ -696,40 +701,40 @@ TEST(DirectionControls, AHelpPageShowsNoControlAndTakesItsDirectionFromItsLetter
         Qt::LayoutDirection direction;
     };
     const Paragraph paragraphs[] = {
-        {u"<p>\u202EвонавИ</p>"_qs, u"вонавИ"_qs, Qt::LeftToRight},
-        {u"<p>Номер &#x202E;ЦРБ/162&#x202c; и &#8238;вонавИ&#8236;</p>"_qs, u"Номер ЦРБ/162 и вонавИ"_qs,
-         Qt::LeftToRight},
-        {u"<p>&lrm;1/2&rlm; &#X61C;3&#x2067;4&#x2069;</p>"_qs, u"1/2 34"_qs, Qt::LeftToRight},
-        {u"<p dir=\"rtl\">БРЦ/261</p>"_qs, u"БРЦ/261"_qs, Qt::LeftToRight},
-        {u"<p dir=\"rtl\">שלום, Иванов</p>"_qs, u"שלום, Иванов"_qs, Qt::RightToLeft},
+        {u"<p>\u202EвонавИ</p>"_s, u"вонавИ"_s, Qt::LeftToRight},
+        {u"<p>Номер &#x202E;ЦРБ/162&#x202c; и &#8238;вонавИ&#8236;</p>"_s,
+         u"Номер ЦРБ/162 и вонавИ"_s, Qt::LeftToRight},
+        {u"<p>&lrm;1/2&rlm; &#X61C;3&#x2067;4&#x2069;</p>"_s, u"1/2 34"_s, Qt::LeftToRight},
+        {u"<p dir=\"rtl\">БРЦ/261</p>"_s, u"БРЦ/261"_s, Qt::LeftToRight},
+        {u"<p dir=\"rtl\">שלום, Иванов</p>"_s, u"שלום, Иванов"_s, Qt::RightToLeft},
         // Unmarked, a paragraph is the window's way round; the Arabic word stays right
         // to left within it.
-        {u"<p>مرحبا Иванов</p>"_qs, u"مرحبا Иванов"_qs, Qt::LeftToRight},
+        {u"<p>مرحبا Иванов</p>"_s, u"مرحبا Иванов"_s, Qt::LeftToRight},
         {u"<p><span title=\"\u202EвонавИ\">один</span> <a href=\"#x\" "
          "title=\"<b>&#x202E;вонавИ</b>\">два</a> <span title='<i>&#x202E;вонавИ</i>'>три"
-         "</span></p>"_qs,
-         u"один два три"_qs, Qt::LeftToRight},
+         "</span></p>"_s,
+         u"один два три"_s, Qt::LeftToRight},
     };
     QString body;
     for (const Paragraph& p : paragraphs) body += p.html;
-    body += u"<table dir=\"rtl\"><tr><td>Номер</td><td>Название</td></tr></table>"_qs;
+    body += u"<table dir=\"rtl\"><tr><td>Номер</td><td>Название</td></tr></table>"_s;
     QTemporaryDir help;
     writeHelpFile(help.filePath("help.hlp"),
                   {{"t.html",
-                    (u"<html><head><title>&#x202E;вонавИ\u200F</title></head><body>"_qs + body +
-                     u"</body></html>"_qs)
+                    (u"<html><head><title>&#x202E;вонавИ\u200F</title></head><body>"_s + body +
+                     u"</body></html>"_s)
                         .toUtf8(),
-                    u"\u202EвонавИ"_qs, 10}});
+                    u"\u202EвонавИ"_s, 10}});
     QtHelpViewer viewer{QDir(help.path())};
     viewer.showTopic("help.hlp", 10);
     HelpWindow* window = viewer.window();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->currentUrl().fileName(), QString("t.html"));
-    EXPECT_EQ(window->windowTitle(), u"Справка — вонавИ"_qs);
+    EXPECT_EQ(window->windowTitle(), u"Справка — вонавИ"_s);
     auto* contents = window->findChild<QTreeWidget*>("HelpContents");
     ASSERT_EQ(contents->topLevelItemCount(), 1);
-    EXPECT_EQ(contents->topLevelItem(0)->text(0), u"вонавИ"_qs);
-    EXPECT_EQ(shownAs(contents->topLevelItem(0)->toolTip(0)), u"вонавИ"_qs);
+    EXPECT_EQ(contents->topLevelItem(0)->text(0), u"вонавИ"_s);
+    EXPECT_EQ(shownAs(contents->topLevelItem(0)->toolTip(0)), u"вонавИ"_s);
 
     QTextDocument* doc = window->browser()->document();
     QTextBlock block = doc->begin();
@@ -749,17 +754,18 @@ TEST(DirectionControls, AHelpPageShowsNoControlAndTakesItsDirectionFromItsLetter
     }
     // A title attribute is plain text, as a browser shows it. Qt decodes references in
     // one between double quotes only.
-    EXPECT_EQ(tips, (QStringList{u"вонавИ"_qs, u"<b>вонавИ</b>"_qs, u"<i>&#x202E;вонавИ</i>"_qs}));
+    EXPECT_EQ(tips, (QStringList{u"вонавИ"_s, u"<b>вонавИ</b>"_s, u"<i>&#x202E;вонавИ</i>"_s}));
     const QList<QTextFrame*> frames = doc->rootFrame()->childFrames();
     ASSERT_EQ(frames.size(), 1);
     auto* table = qobject_cast<QTextTable*>(frames[0]);
     ASSERT_NE(table, nullptr);
     EXPECT_NE(table->format().layoutDirection(), Qt::RightToLeft);
 
-    window->findChild<QLineEdit*>("HelpFindBox")->setText(u"Номер"_qs);
+    window->findChild<QLineEdit*>("HelpFindBox")->setText(u"Номер"_s);
     auto* results = window->findChild<QListWidget*>("HelpFindResults");
     ASSERT_EQ(results->count(), 1);
-    EXPECT_TRUE(results->item(0)->text().startsWith(u"вонавИ ("_qs)) << results->item(0)->text().toStdString();
+    EXPECT_TRUE(results->item(0)->text().startsWith(u"вонавИ ("_s))
+        << results->item(0)->text().toStdString();
     EXPECT_EQ(controlsIn(results->item(0)->text()), QStringList());
     EXPECT_EQ(controlsIn(shownAs(results->item(0)->toolTip())), QStringList());
 }
