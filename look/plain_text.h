@@ -7,19 +7,23 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QString>
-#include <QStringView>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "platform/bidi_controls.h"
 
 namespace normodoc {
 
-// `text` without bidirectional controls. Each of them is one UTF-16 unit.
-inline QString withoutBidiControls(QStringView text) {
-    QString out;
+// `text` without bidirectional controls; each of them is one UTF-16 unit. Text without
+// any is given back as it is, not copied: a record's summary may run to megabytes.
+inline QString withoutBidiControls(const QString& text) {
+    const auto control = [](QChar c) { return isBidiControl(c.unicode()); };
+    const QChar* at = std::find_if(text.cbegin(), text.cend(), control);
+    if (at == text.cend()) return text;
+    QString out(text.cbegin(), at - text.cbegin());
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (!isBidiControl(c.unicode())) out += c;
+    for (++at; at != text.cend(); ++at) {
+        if (!control(*at)) out += *at;
     }
     return out;
 }

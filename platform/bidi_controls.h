@@ -1,14 +1,11 @@
 // Bidirectional formatting controls in text from outside the program (a file, a
 // server). Shown, they reorder the letters around them, so that "\u202EвонавИ" reads
 // as «Иванов» and a number as another; they have no look of their own. Wherever such
-// text is shown they are taken out: the letters then stand in the order they are
-// stored, the order in which the user searches for them. A letter of a right-to-left
-// script (Arabic, Hebrew) is no control: it stays, and is laid out right to left by
-// its own direction.
+// text is shown they are taken out (look/plain_text.h): the letters then stand in the
+// order they are stored, the order in which the user searches for them. A letter of a
+// right-to-left script (Arabic, Hebrew) is no control: it stays, and is laid out right
+// to left by its own direction. One list for the windows and the core alike.
 #pragma once
-
-#include <string>
-#include <string_view>
 
 namespace normodoc {
 
@@ -20,8 +17,5 @@ constexpr bool isBidiControl(char32_t c) {
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
            c == 0x200F || c == 0x061C;
 }
-
-// `utf8` without those controls; every other byte as it was, valid UTF-8 or not.
-std::string withoutBidiControls(std::string_view utf8);
 
 }  // namespace normodoc

@@ -1,55 +1,32 @@
-// Outside text without its bidirectional controls: each of the twelve goes, and
-// everything else, its neighbours among the code points, right-to-left letters and
-// bytes that are no UTF-8 among them, stays byte for byte.
+// The bidirectional controls that outside text never shows: exactly the twelve, and
+// no neighbour of theirs, invisible character or right-to-left letter.
 #include "platform/bidi_controls.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstdint>
+#include <set>
 
 namespace normodoc {
 namespace {
 
-TEST(BidiControls, EachControlGoesAndTheLettersStayInTheirStoredOrder) {
-    // U+202A LRE, U+202B RLE, U+202C PDF, U+202D LRO, U+202E RLO, U+2066 LRI,
-    // U+2067 RLI, U+2068 FSI, U+2069 PDI, U+200E LRM, U+200F RLM, U+061C ALM.
-    for (const char* control : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E", "\u2066",
-                                "\u2067", "\u2068", "\u2069", "\u200E", "\u200F", "\u061C"}) {
-        EXPECT_EQ(withoutBidiControls(std::string("а") + control + "б"), "аб") << control;
-        EXPECT_EQ(withoutBidiControls(control), "") << control;
+TEST(BidiControls, AreTheTwelveAndNoOtherCodePoint) {
+    // LRE, RLE, PDF, LRO, RLO; LRI, RLI, FSI, PDI; LRM, RLM, ALM.
+    const std::set<char32_t> controls = {0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066,
+                                         0x2067, 0x2068, 0x2069, 0x200E, 0x200F, 0x061C};
+    std::set<char32_t> found;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (isBidiControl(c)) found.insert(c);
     }
-    const std::pair<const char*, const char*> cases[] = {
-        {"\u202EвонавИ", "вонавИ"},
-        {"\u202EЦРБ/162\u202C", "ЦРБ/162"},
-        {"\u2067\u202E\u200F\u200F1\u2069", "1"},
-    };
-    for (const auto& [text, shown] : cases) EXPECT_EQ(withoutBidiControls(text), shown) << text;
-}
-
-TEST(BidiControls, EverythingElseStaysByteForByte) {
-    for (const char* text : {
-             "Инструкция ЦРБ/162 от 26.04.1993, утв. Бердин Г.М. (п. 3; «АЛСН» — №5 ё Ё)",
-             "Latin 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\t\n",
-             // Arabic and Hebrew letters, Arabic-Indic digits, the Arabic semicolon.
-             "مرحبا ٣ ؛ שלום",
-             // The code points beside the controls, and other invisible ones.
-             "\u061B\u061D\u200B\u200C\u200D\u2029\u202F\u2065\u206A\u2060\uFEFF\u00AD\u00A0",
-             // Four-byte code points whose last bytes are those of a control.
-             "\U0001202E\U00010E2E 😀",
-             // No UTF-8: a control's bytes cut short, continuations alone, a lone lead
-             // byte, an overlong slash.
-             "\xE2\x80",
-             "x\xE2\x80",
-             "\x80\xAE",
-             "\xD8",
-             "\xD8x",
-             "\xC0\xAF",
-             "\xFF\xFE",
-         }) {
-        EXPECT_EQ(withoutBidiControls(text), text) << text;
+    EXPECT_EQ(found, controls);
+    // What stays, by name, so that a widened range shows what it took: the code
+    // points beside the controls, other invisible ones, right-to-left letters and
+    // digits, and ordinary text.
+    for (char32_t kept : {0x2029u, 0x202Fu, 0x2065u, 0x206Au, 0x200Bu, 0x200Cu, 0x200Du, 0x2060u,
+                          0xFEFFu, 0x00ADu, 0x00A0u, 0x061Bu, 0x061Du, 0x0627u, 0x0663u, 0x05D0u,
+                          0x0416u, 0x0451u, 0x0041u, 0x0031u, 0x002Fu, 0x1202Eu}) {
+        EXPECT_FALSE(isBidiControl(kept)) << std::hex << std::uint32_t(kept);
     }
-    // A control among bytes that are no UTF-8 still goes; they stay.
-    EXPECT_EQ(withoutBidiControls("\x80\u202E\xE2\x80"), "\x80\xE2\x80");
 }
 
 }  // namespace

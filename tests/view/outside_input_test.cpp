@@ -579,7 +579,8 @@ TEST(DirectionControls, RecordFieldsFromAFileShowInTheOrderStored) {
     };
     const Field fields[] = {
         {"NumLab", u"\u202EЦРБ/162"_s, u"ЦРБ/162"_s},
-        {"NameLab", u"Инструкция \u202DвонавИ\u202C И.И."_s, u"Инструкция вонавИ И.И."_s},
+        {"NameLab", u"Инструкция \u202D\u202EвонавИ\u202C\u202C И.И."_s,
+         u"Инструкция вонавИ И.И."_s},
         {"ShefLab", u"\u2067вонавИ\u2069 \u200FИ.\u200EИ.\u061C"_s, u"вонавИ И.И."_s},
         {"TextLab", u"\u202Bпп. 1/2\u202C, \u2066٣\u2069 и \u2068מסמך\u2069 مرحبا"_s,
          u"пп. 1/2, ٣ и מסמך مرحبا"_s},
