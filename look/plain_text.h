@@ -14,16 +14,27 @@
 
 namespace normodoc {
 
+// Whether [from, to) holds a bidirectional control. In blocks with no early way out,
+// which the compiler checks several units at a time: a record's summary may run to
+// megabytes, and a label's text is looked through at every change.
+inline bool hasBidiControl(const QChar* from, const QChar* to) {
+    constexpr qsizetype kBlock = 64;
+    for (; to - from >= kBlock; from += kBlock) {
+        unsigned any = 0;  // a bool here is not vectorised
+        for (qsizetype i = 0; i < kBlock; ++i) any |= unsigned(isBidiControl(from[i].unicode()));
+        if (any != 0) return true;
+    }
+    return std::any_of(from, to, [](QChar c) { return isBidiControl(c.unicode()); });
+}
+
 // `text` without bidirectional controls; each of them is one UTF-16 unit. Text without
-// any is given back as it is, not copied: a record's summary may run to megabytes.
+// any is given back as it is, not copied.
 inline QString withoutBidiControls(const QString& text) {
-    const auto control = [](QChar c) { return isBidiControl(c.unicode()); };
-    const QChar* at = std::find_if(text.cbegin(), text.cend(), control);
-    if (at == text.cend()) return text;
-    QString out(text.cbegin(), at - text.cbegin());
+    if (!hasBidiControl(text.cbegin(), text.cend())) return text;
+    QString out;
     out.reserve(text.size());
-    for (++at; at != text.cend(); ++at) {
-        if (!control(*at)) out += *at;
+    for (QChar c : text) {
+        if (!isBidiControl(c.unicode())) out += c;
     }
     return out;
 }

@@ -13,9 +13,10 @@ namespace normodoc {
 // RLO), the isolates and their end (U+2066 to U+2069: LRI, RLI, FSI, PDI) and the marks
 // (U+200E LRM, U+200F RLM, U+061C ALM): each mark is a letter of no width whose
 // direction moves the digits and punctuation beside it, so it goes as well.
+// Without branches, so that a long text is looked through several units at a time.
 constexpr bool isBidiControl(char32_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
-           c == 0x200F || c == 0x061C;
+    return (c - 0x202Au <= 0x202Eu - 0x202Au) | (c - 0x2066u <= 0x2069u - 0x2066u) |
+           (c - 0x200Eu <= 0x200Fu - 0x200Eu) | (c == 0x061Cu);
 }
 
 }  // namespace normodoc

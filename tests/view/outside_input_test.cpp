@@ -46,6 +46,7 @@
 
 #include "app/qt_services.h"
 #include "helpviewer/help_viewer.h"
+#include "look/plain_text.h"
 #include "storage/bank_folder.h"
 #include "storage/sqlite_database.h"
 #include "support/sqlite_files.h"
@@ -569,6 +570,18 @@ QStringList controlsIn(const QString& text) {
             found << QString::number(u, 16);
     }
     return found;
+}
+
+// A long text is looked through in blocks: a control is found wherever it stands, and
+// text without one comes back as it was.
+TEST(DirectionControls, AreTakenOutAtAnyPlaceOfALongText) {
+    const QString letters(200, QChar(u'ж'));
+    EXPECT_EQ(withoutBidiControls(letters), letters);
+    for (qsizetype at = 0; at <= letters.size(); ++at) {
+        QString text = letters;
+        text.insert(at, QChar(0x202E));
+        EXPECT_EQ(withoutBidiControls(text), letters) << at;
+    }
 }
 
 // A record's fields from the document file, as browse mode shows them.
