@@ -6,7 +6,7 @@ set(NORMODOC_ROOMS
   normodoc_view normodoc_app)
 set(NORMODOC_ROOM_MAY_LINK_normodoc_platform "")
 set(NORMODOC_ROOM_MAY_LINK_normodoc_core normodoc_platform)
-set(NORMODOC_ROOM_MAY_LINK_normodoc_look "")
+set(NORMODOC_ROOM_MAY_LINK_normodoc_look normodoc_platform)
 set(NORMODOC_ROOM_MAY_LINK_normodoc_storage normodoc_platform)
 set(NORMODOC_ROOM_MAY_LINK_normodoc_helpviewer normodoc_platform normodoc_look normodoc_storage)
 set(NORMODOC_ROOM_MAY_LINK_normodoc_view normodoc_platform normodoc_core normodoc_look)

@@ -237,7 +237,7 @@ struct ScreenAxis {
 
 QString problemPage(const QString& message) {
     return QStringLiteral("<html><body><h3>Справка недоступна</h3><p>%1</p></body></html>")
-        .arg(message.toHtmlEscaped());
+        .arg(withoutBidiControls(message).toHtmlEscaped());
 }
 
 QAction* makeAction(QWidget* owner, const QString& text, const QString& tip,
@@ -495,7 +495,7 @@ void HelpWindow::fillContents() {
         [&](QTreeWidgetItem* parent, const std::vector<HelpContentsItem>& items) {
             for (const HelpContentsItem& item : items) {
                 auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(contents_);
-                node->setText(0, item.title);
+                node->setText(0, withoutBidiControls(item.title));
                 node->setToolTip(0, plainToolTip(item.title));
                 node->setData(0, kUrlRole, item.url);
                 add(node, item.children);
@@ -530,7 +530,7 @@ void HelpWindow::fillIndex() {
                                  ? QStringLiteral("%1 — %2").arg(
                                        k.name, file_->title(k.url.adjusted(QUrl::RemoveFragment)))
                                  : k.name;
-        auto* item = new QListWidgetItem(text, index_);
+        auto* item = new QListWidgetItem(withoutBidiControls(text), index_);
         item->setData(kUrlRole, k.url);
     }
     filterIndex(indexFilter_->text());
@@ -567,7 +567,8 @@ void HelpWindow::runFind(const QString& text) {
     const QList<HelpFindHit> hits = file_->find(wanted);
     for (const HelpFindHit& hit : hits) {
         auto* item = new QListWidgetItem(
-            QStringLiteral("%1 (%2)\n%3").arg(hit.title).arg(hit.hits).arg(hit.context),
+            withoutBidiControls(
+                QStringLiteral("%1 (%2)\n%3").arg(hit.title).arg(hit.hits).arg(hit.context)),
             findResults_);
         item->setData(kUrlRole, hit.url);
         item->setToolTip(plainToolTip(hit.context));
@@ -673,9 +674,10 @@ void HelpWindow::showTopic(const QUrl& url) {
 
 void HelpWindow::pageShown(const QUrl& url) {
     if (problem_) return;
+    removeBidiControls(*browser_->document());
     QString title = browser_->documentTitle();
     if (title.isEmpty() && file_ != nullptr) title = file_->title(url);
-    setWindowTitle(QStringLiteral("Справка — %1").arg(title));
+    setWindowTitle(QStringLiteral("Справка — %1").arg(withoutBidiControls(title)));
     notice_->hide();
     markPlace(url.fragment());
     highlightFound(false);
@@ -703,12 +705,12 @@ void HelpWindow::showText(const QString& title, const QString& text) {
     QTextCursor cursor(browser_->document());
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
-    cursor.insertText(title, heading);
+    cursor.insertText(withoutBidiControls(title), heading);
     cursor.insertBlock();
     cursor.insertBlock();
-    cursor.insertText(text, QTextCharFormat());
+    cursor.insertText(withoutBidiControls(text), QTextCharFormat());
     browser_->moveCursor(QTextCursor::Start);
-    setWindowTitle(QStringLiteral("Справка — %1").arg(title));
+    setWindowTitle(QStringLiteral("Справка — %1").arg(withoutBidiControls(title)));
     notice_->hide();
     updateActions();
     bringToFront();
@@ -717,10 +719,10 @@ void HelpWindow::showText(const QString& title, const QString& text) {
 void HelpWindow::refused(const QUrl& url) {
     const bool ours = file_ != nullptr && url.scheme() == QLatin1String("qthelp") &&
                       url.host().compare(file_->namespaceName(), Qt::CaseInsensitive) == 0;
-    notice_->setText(ours ? QStringLiteral("Раздела «%1» нет в файле справки.").arg(url.fileName())
-                          : QStringLiteral("Ссылка «%1» ведёт за пределы справки и не "
-                                           "открывается.")
-                                .arg(url.toDisplayString()));
+    notice_->setText(withoutBidiControls(
+        ours ? QStringLiteral("Раздела «%1» нет в файле справки.").arg(url.fileName())
+             : QStringLiteral("Ссылка «%1» ведёт за пределы справки и не открывается.")
+                   .arg(url.toDisplayString())));
     notice_->show();
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/bidi_controls.h"
+
 namespace normodoc {
 namespace {
 
@@ -27,8 +29,11 @@ bool isBlank(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
+// A bidirectional control among them: the window never shows one, so that the name
+// on the screen is the topic's own, and the difference is told by its code.
 bool isInvisible(char32_t c) {
-    return (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF || c == 0xAD;
+    return (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF || c == 0xAD ||
+           isBidiControl(c);
 }
 
 char32_t lower(char32_t c) {

@@ -17,7 +17,7 @@ MAY_INCLUDE = {
     "quiz": {"platform"},
     "reference": {"platform"},
     "window": {"platform", "quiz"},
-    "look": set(),
+    "look": {"platform"},
     "storage": {"platform"},
     "helpviewer": {"platform", "look", "storage"},
     "view": {"platform", "window", "look"},

@@ -43,8 +43,9 @@ void MainView::showWaiting(const QString& text) {
     const Control& name = form_.NameLab;
     waiting_->setGeometry(twipsToPixels(name.left()), twipsToPixels(name.top()),
                           twipsToPixels(name.width()), twipsToPixels(name.height()));
-    waiting_->setText(text);
-    waiting_->setAccessibleName(text);
+    // It may name the server.
+    waiting_->setText(withoutBidiControls(text));
+    waiting_->setAccessibleName(waiting_->text());
     waiting_->raise();
     waiting_->show();
 }
@@ -97,7 +98,10 @@ void MainView::focusMoved(Control* focus) {
 }
 
 void MainView::applyText(Control& control, QWidget* widget) {
-    const QString text = toQString(control.text());
+    // A record's field, a bank's question or a file's name shows without the controls
+    // that would make it read as other words; what the user typed stays as typed.
+    const QString typed = toQString(control.text());
+    const QString text = withoutBidiControls(typed);
     switch (control.kind()) {
         case ControlKind::Frame: {
             auto* frame = static_cast<FrameWidget*>(widget);
@@ -116,7 +120,7 @@ void MainView::applyText(Control& control, QWidget* widget) {
         }
         case ControlKind::TextBox:
             if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-                if (line->text() != text) line->setText(text);
+                if (line->text() != typed) line->setText(typed);
             } else if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
                 if (edit->toPlainText() != text) edit->setPlainText(text);
                 // The box shows two lines of the question; hovering shows the whole of
@@ -156,7 +160,7 @@ void MainView::applyItems(Control& control, QWidget* widget) {
         list->clear();
         const bool wraps = list->wordWrap();
         for (const std::string& line : static_cast<ListBox&>(control).items()) {
-            auto* item = new QListWidgetItem(toQString(line), list);
+            auto* item = new QListWidgetItem(withoutBidiControls(toQString(line)), list);
             // A line that may be cut shows its whole text on hovering.
             if (!wraps) item->setToolTip(plainToolTip(item->text()));
         }

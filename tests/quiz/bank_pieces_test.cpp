@@ -143,6 +143,9 @@ TEST(NearTopics, NameWhatDiffers) {
         {"Колесные\u200Bпары", "невидимый знак U+200B"},
         {"Колесные \u200Bпары", "невидимый знак U+200B"},
         {"Колесные пары\uFEFF", "невидимый знак U+FEFF"},
+        // The window shows no bidirectional control: the name reads as the topic's own.
+        {"Колесные пары\u200E", "невидимый знак U+200E"},
+        {"\u202BКолесные пары\u202C", "невидимый знак U+202B, невидимый знак U+202C"},
         {" Колесные  пары ", "лишние пробелы"},
     };
     for (const auto& [written, difference] : cases) {
@@ -150,7 +153,8 @@ TEST(NearTopics, NameWhatDiffers) {
         EXPECT_EQ(nearly.topic, "Колесные пары") << written;
         EXPECT_EQ(nearly.difference, difference) << written;
     }
-    for (const char* far : {"Колесные пары", "Колесные", "Колесные парыы", "Тормоза", ""}) {
+    for (const char* far :
+         {"Колесные пары", "Колесные", "Колесные парыы", "Тормоза", "", "\u202EыраП еынселоК"}) {
         EXPECT_EQ(nearTopic(far, kBankTopics).topic, "") << far;
     }
 }

@@ -1,6 +1,7 @@
 // Text and files from outside the program: a server's, a help file's or a folder's
-// words are shown as they are, never as markup, and a help topic gets its stylesheets
-// and pictures from its help file only, opening nothing on disk.
+// words are shown as they are, never as markup nor reordered by bidirectional
+// controls, and a help topic gets its stylesheets and pictures from its help file
+// only, opening nothing on disk.
 #include <gtest/gtest.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,6 +31,9 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <QTreeWidget>
 #include <atomic>
@@ -40,7 +46,14 @@
 
 #include "app/qt_services.h"
 #include "helpviewer/help_viewer.h"
+#include "look/plain_text.h"
+#include "storage/bank_folder.h"
+#include "storage/sqlite_database.h"
+#include "support/sqlite_files.h"
 #include "support/view_harness.h"
+#include "view/widgets.h"
+
+using namespace Qt::StringLiterals;
 
 namespace normodoc {
 namespace {
@@ -540,6 +553,235 @@ TEST(HelpResources, OnlyTheHelpFileFeedsATopicAndNothingOnDiskIsOpened) {
         EXPECT_EQ(heading.text(), QString("Картинка"));
         EXPECT_NE(heading.charFormat().foreground().color(), QColor(0, 255, 0));
     }
+}
+
+// ---- Bidirectional controls. Each of them shown would make the text read as other
+// words: U+202E (RLO) before "вонавИ" shows «Иванов», before "ЦРБ/162" «261/БРЦ». The
+// user sees the letters in the order stored instead; other letters, Arabic and
+// Hebrew ones too, stay as they are.
+
+// The controls that the text of `text` still holds, as code points.
+QStringList controlsIn(const QString& text) {
+    QStringList found;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
+            u == 0x200F || u == 0x061C)
+            found << QString::number(u, 16);
+    }
+    return found;
+}
+
+// A long text is looked through in blocks: a control is found wherever it stands, and
+// text without one comes back as it was.
+TEST(DirectionControls, AreTakenOutAtAnyPlaceOfALongText) {
+    const QString letters(200, QChar(u'ж'));
+    EXPECT_EQ(withoutBidiControls(letters), letters);
+    for (qsizetype at = 0; at <= letters.size(); ++at) {
+        QString text = letters;
+        text.insert(at, QChar(0x202E));
+        EXPECT_EQ(withoutBidiControls(text), letters) << at;
+    }
+}
+
+// A record's fields from the document file, as browse mode shows them.
+TEST(DirectionControls, RecordFieldsFromAFileShowInTheOrderStored) {
+    struct Field {
+        const char* label;
+        QString stored, shown;
+    };
+    const Field fields[] = {
+        {"NumLab", u"\u202EЦРБ/162"_s, u"ЦРБ/162"_s},
+        {"NameLab", u"Инструкция \u202D\u202EвонавИ\u202C\u202C И.И."_s,
+         u"Инструкция вонавИ И.И."_s},
+        {"ShefLab", u"\u2067вонавИ\u2069 \u200FИ.\u200EИ.\u061C"_s, u"вонавИ И.И."_s},
+        {"TextLab", u"\u202Bпп. 1/2\u202C, \u2066٣\u2069 и \u2068מסמך\u2069 مرحبا"_s,
+         u"пп. 1/2, ٣ и מסמך مرحبا"_s},
+    };
+    QTemporaryDir dir;
+    auto quoted = [](const QString& s) { return "'" + s + "'"; };
+    testing::runSql(dir.filePath("DOCUMENT.MDB"),
+                    {testing::kDocumentTable,
+                     QStringLiteral("INSERT INTO AllDocument VALUES (%1, %2, %3, %4, '1995-04-24')")
+                         .arg(quoted(fields[0].stored), quoted(fields[1].stored),
+                              quoted(fields[3].stored), quoted(fields[2].stored))});
+    testing::Doubles d;
+    SqliteDatabase database{QDir(dir.path())};
+    MainForm form(d.services(nullptr, &database));
+    MainView view(form);
+    form.Form_Load();
+    view.show();
+    form.userSelect(form.Option10);
+    ASSERT_TRUE(d.messages.shown.empty()) << d.messages.shown.front().text;
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.label);
+        auto* label = view.findChild<LabelWidget*>(QString::fromLatin1(f.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), f.shown);
+        EXPECT_EQ(label->lines().join(QLatin1Char(' ')), f.shown);
+    }
+}
+
+// A server's words and the names it quotes, in the box that tells of its error.
+TEST(DirectionControls, AServersErrorInABoxShowsNoControl) {
+    const QString text =
+        u"FATAL:  password authentication failed for user "
+        "\"\u202Eвонави\"\n\u2067ошибка\u2069 \u200F28P01"_s;
+    QString said, title;
+    lookAtMessageBoxSoon([&](QMessageBox& box) {
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        said = label->text();
+        title = box.windowTitle();
+    });
+    QtMessageBox().show(text.toStdString(), "\u202Eсервер", MessageIcon::Stop);
+    EXPECT_EQ(said, u"FATAL:  password authentication failed for user \"вонави\"\nошибка 28P01"_s);
+    EXPECT_EQ(title, u"сервер"_s);
+}
+
+// A bank file's question, answers, title and feedback, and its name in the box that
+// leaves it out: kp<RLO>txt.gift would read as «kptfig.txt».
+TEST(DirectionControls, ABankFilesTextsAndNameShowInTheOrderStored) {
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("banks")));
+    QByteArray text = "$CATEGORY: Колесные пары\n\n";
+    for (int n = 1; n <= 5; ++n) {
+        text += QStringLiteral(
+                    "::\u202EНазвание %1::Кто \u202EвонавИ\u202C? (%1) {=\u202Eондерв "
+                    "~Неверно\u200F 1/2 ####\u2067Пояснение\u2069 \u202B%1\u202C}\n\n")
+                    .arg(n)
+                    .toUtf8();
+    }
+    for (const auto& [name, bytes] :
+         {std::pair{u"kp.gift"_s, text},
+          std::pair{u"kp\u202Etxt.gift"_s,
+                    QByteArray("$CATEGORY: Колесные пары\n\nОдин {=1}\n")}}) {
+        QFile file(data.filePath("banks/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    BankFolder banks{QDir(data.path())};
+    QtHelpViewer viewer{QDir(QStringLiteral(NORMODOC_BUILD_DATA_DIR))};
+    QtMessageBox messages;
+    testing::Doubles d;
+    MainForm form({viewer, messages, d.random, d.clock, d.screen, d.app, d.database, &banks});
+    MainView view(form);
+    messages.setWindow(&view);
+    form.Form_Load();
+    viewer.setMainWindow(&view);
+    view.show();
+    QApplication::setActiveWindow(&view);
+
+    QTest::mouseClick(view.findChild<QWidget*>("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
+    auto* topic = view.findChild<QComboBox*>("Razdel");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(topic, Qt::Key_Down);
+    QString said;
+    lookAtMessageBoxSoon([&](QMessageBox& box) { said = box.text(); });
+    QTest::keyClick(topic, Qt::Key_Down);
+    ASSERT_EQ(topic->currentText(), QStringLiteral("Колесные пары"));
+    const QString named = QStringLiteral("Файл «%1%2kptxt.gift», строка 3: ")
+                              .arg(QString::fromStdString(banks.folder()), QDir::separator());
+    EXPECT_TRUE(said.contains(named)) << said.toStdString();
+    EXPECT_EQ(controlsIn(said), QStringList());
+
+    auto* question = view.findChild<QTextEdit*>("Vopros");
+    const QRegularExpressionMatch asked =
+        QRegularExpression(QStringLiteral("^  Кто вонавИ\\? \\((\\d)\\)$"))
+            .match(question->toPlainText());
+    ASSERT_TRUE(asked.hasMatch()) << question->toPlainText().toStdString();
+    const QString n = asked.captured(1);
+    EXPECT_EQ(controlsIn(question->toolTip()), QStringList());
+    auto* list = view.findChild<QListWidget*>("VarOtvet");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), u" 1. ондерв"_s);
+    EXPECT_EQ(list->item(1)->text(), u" 2. Неверно 1/2"_s);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QTest::keyClick(list, Qt::Key_Return);
+    HelpWindow* window = viewer.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), u"Справка — Название "_s + n);
+    EXPECT_EQ(window->browser()->toPlainText(),
+              QStringLiteral("Название %1\n\nПояснение %1").arg(n));
+}
+
+// A help page: the controls as characters, as references of every form and in a
+// title attribute, in the page's title and in the contents; a paragraph or table
+// marked right to left.
+TEST(DirectionControls, AHelpPageShowsNoControlAndTakesItsDirectionFromItsLetters) {
+    struct Paragraph {
+        QString html, shown;
+        Qt::LayoutDirection direction;
+    };
+    const Paragraph paragraphs[] = {
+        {u"<p>\u202EвонавИ</p>"_s, u"вонавИ"_s, Qt::LeftToRight},
+        {u"<p>Номер &#x202E;ЦРБ/162&#x202c; и &#8238;вонавИ&#8236;</p>"_s,
+         u"Номер ЦРБ/162 и вонавИ"_s, Qt::LeftToRight},
+        {u"<p>&lrm;1/2&rlm; &#X61C;3&#x2067;4&#x2069;</p>"_s, u"1/2 34"_s, Qt::LeftToRight},
+        {u"<p dir=\"rtl\">БРЦ/261</p>"_s, u"БРЦ/261"_s, Qt::LeftToRight},
+        {u"<p dir=\"rtl\">שלום, Иванов</p>"_s, u"שלום, Иванов"_s, Qt::RightToLeft},
+        // Unmarked, a paragraph is the window's way round; the Arabic word stays right
+        // to left within it.
+        {u"<p>مرحبا Иванов</p>"_s, u"مرحبا Иванов"_s, Qt::LeftToRight},
+        {u"<p><span title=\"\u202EвонавИ\">один</span> <a href=\"#x\" "
+         "title=\"<b>&#x202E;вонавИ</b>\">два</a> <span title='<i>&#x202E;вонавИ</i>'>три"
+         "</span></p>"_s,
+         u"один два три"_s, Qt::LeftToRight},
+    };
+    QString body;
+    for (const Paragraph& p : paragraphs) body += p.html;
+    body += u"<table dir=\"rtl\"><tr><td>Номер</td><td>Название</td></tr></table>"_s;
+    QTemporaryDir help;
+    writeHelpFile(help.filePath("help.hlp"),
+                  {{"t.html",
+                    (u"<html><head><title>&#x202E;вонавИ\u200F</title></head><body>"_s + body +
+                     u"</body></html>"_s)
+                        .toUtf8(),
+                    u"\u202EвонавИ"_s, 10}});
+    QtHelpViewer viewer{QDir(help.path())};
+    viewer.showTopic("help.hlp", 10);
+    HelpWindow* window = viewer.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->currentUrl().fileName(), QString("t.html"));
+    EXPECT_EQ(window->windowTitle(), u"Справка — вонавИ"_s);
+    auto* contents = window->findChild<QTreeWidget*>("HelpContents");
+    ASSERT_EQ(contents->topLevelItemCount(), 1);
+    EXPECT_EQ(contents->topLevelItem(0)->text(0), u"вонавИ"_s);
+    EXPECT_EQ(shownAs(contents->topLevelItem(0)->toolTip(0)), u"вонавИ"_s);
+
+    QTextDocument* doc = window->browser()->document();
+    QTextBlock block = doc->begin();
+    for (const Paragraph& p : paragraphs) {
+        SCOPED_TRACE(p.html.toStdString());
+        ASSERT_TRUE(block.isValid());
+        EXPECT_EQ(block.text(), p.shown);
+        EXPECT_EQ(block.textDirection(), p.direction);
+        block = block.next();
+    }
+    QStringList tips;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QString tip = it.fragment().charFormat().toolTip();
+            if (!tip.isEmpty()) tips << shownAs(tip);
+        }
+    }
+    // A title attribute is plain text, as a browser shows it. Qt decodes references in
+    // one between double quotes only.
+    EXPECT_EQ(tips, (QStringList{u"вонавИ"_s, u"<b>вонавИ</b>"_s, u"<i>&#x202E;вонавИ</i>"_s}));
+    const QList<QTextFrame*> frames = doc->rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1);
+    auto* table = qobject_cast<QTextTable*>(frames[0]);
+    ASSERT_NE(table, nullptr);
+    EXPECT_NE(table->format().layoutDirection(), Qt::RightToLeft);
+
+    window->findChild<QLineEdit*>("HelpFindBox")->setText(u"Номер"_s);
+    auto* results = window->findChild<QListWidget*>("HelpFindResults");
+    ASSERT_EQ(results->count(), 1);
+    EXPECT_TRUE(results->item(0)->text().startsWith(u"вонавИ ("_s))
+        << results->item(0)->text().toStdString();
+    EXPECT_EQ(controlsIn(results->item(0)->text()), QStringList());
+    EXPECT_EQ(controlsIn(shownAs(results->item(0)->toolTip())), QStringList());
 }
 
 }  // namespace
