@@ -8,7 +8,10 @@
 # state is neither locked nor changed. The script sees one installed package as
 # missing through a status file without it (DPKG_ADMINDIR), and apt then finds it
 # installed. The lock is taken with fcntl, as apt and dpkg take it: flock(1) takes
-# another kind of lock, which apt does not see.
+# another kind of lock, which apt does not see. The machine's apt.conf.d is not read
+# (Dir::Etc::Parts is an empty folder): its hooks after an update (appstreamcli
+# refresh, PackageKit) work on the machine's own catalogue, outside the sandbox, and
+# under load or beside another run of them took past the test's time.
 # Needs root, as the script installs only as root; otherwise skipped (exit code 77).
 # Usage: ensure_packages_lock.sh SOURCE_DIR
 set -euo pipefail
@@ -23,7 +26,8 @@ done
 
 work=$(mktemp -d)
 holder=""
-trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
+watchdog=""
+trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; [ -n "$watchdog" ] && kill "$watchdog" 2>/dev/null; rm -rf "$work"' EXIT
 
 # One of the packages that "program" wants, installed here.
 package=sqlite3
@@ -31,7 +35,7 @@ dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok instal
     { echo "ensure-packages lock: $package is not installed here"; exit 1; }
 
 mkdir -p "$work/dpkg" "$work/seen" "$work/state/lists/partial" "$work/cache/archives/partial" \
-    "$work/log" "$work/sources.d"
+    "$work/log" "$work/sources.d" "$work/parts"
 cp /var/lib/dpkg/status "$work/dpkg/status"
 awk -v RS= -v ORS='\n\n' -v p="$package" '$0 !~ "^Package: " p "\n"' /var/lib/dpkg/status \
     >"$work/seen/status"
@@ -42,6 +46,7 @@ Dir::Cache "$work/cache";
 Dir::Log "$work/log";
 Dir::Etc::SourceList "/dev/null";
 Dir::Etc::SourceParts "$work/sources.d";
+Dir::Etc::Parts "$work/parts";
 CONF
 lock=$work/dpkg/lock-frontend
 
@@ -62,6 +67,15 @@ PY
 holder=$!
 read -r _ <"$work/held"
 
+# Past 90 s (CTest stops the test at 120 s) the processes at work are shown with what
+# each waits on, so that a hang can be told from the log.
+(
+    sleep 90 </dev/null >/dev/null 2>&1  # so that a sleep left behind holds no output
+    echo "ensure-packages lock: still running after 90 s:"
+    ps -eo pid,ppid,stat,wchan:24,etime,args | grep -E 'apt|dpkg|python3|ensure-packages' | grep -v grep
+) &
+watchdog=$!
+
 # The script, its output read line by line; the lock goes when apt says it waits.
 {
     APT_CONFIG=$work/apt.conf DPKG_ADMINDIR=$work/seen LC_ALL=C \
@@ -76,6 +90,9 @@ done | tee "$work/out"
 kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 holder=""
+pkill -P "$watchdog" 2>/dev/null || true
+kill "$watchdog" 2>/dev/null || true
+watchdog=""
 
 fail() { echo "ensure-packages lock FAILED: $*"; exit 1; }
 grep -q "^  Installing: $package\$" "$work/out" || fail "the script did not find $package missing"
