@@ -794,8 +794,8 @@ Answer Link::readAll(const std::string& select, const std::string& param) {
         QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
     const char* params[] = {param.c_str()};
     bool sent = PQenterPipelineMode(c);
-    sent = sent && PQsendQueryParams(c, "START TRANSACTION READ ONLY", 0, nullptr, nullptr,
-                                     nullptr, nullptr, 0);
+    sent = sent && PQsendQueryParams(c, "START TRANSACTION READ ONLY", 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0);
     sent = sent && PQsendQueryParams(c, select.c_str(), 1, nullptr, params, nullptr, nullptr, 1);
     sent = sent && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
     sent = sent && PQpipelineSync(c);
@@ -1148,16 +1148,14 @@ PostgresDatabase::BankRows PostgresDatabase::readBankRows(const std::string& tab
     // too large to fetch: the table's body is NOT NULL.
     std::string relation;
     for (const QString& part : qs(table).split(QLatin1Char('.'))) {
-        const std::string name = part.toStdString();
-        relation += (relation.empty() ? "" : ".") +
-                    ("\"" + QString(qs(name)).replace(QStringLiteral("\""), QStringLiteral("\"\""))
-                                 .toStdString() +
-                     "\"");
+        QString name = part;
+        name.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        relation += (relation.empty() ? "\"" : ".\"") + name.toStdString() + "\"";
     }
-    auto [r, problem] = link.readAll(
-        "SELECT name, CASE WHEN octet_length(body) <= $1::bigint THEN body END FROM " + relation +
-            " ORDER BY name",
-        std::to_string(maxBody));
+    auto [r, problem] =
+        link.readAll("SELECT name, CASE WHEN octet_length(body) <= $1::bigint THEN body END FROM " +
+                         relation + " ORDER BY name",
+                     std::to_string(maxBody));
     if (problem) {
         if (problem->problem == Problem::NoTable) {
             out.missing = true;

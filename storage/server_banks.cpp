@@ -32,8 +32,7 @@ std::vector<BankFileText> ServerBanks::readAll() {
 
 std::string ServerBanks::source() const {
     if (!fromServer_) return {};
-    return "Банки вопросов этого рабочего места берутся с сервера базы данных (таблица «" +
-           table_ +
+    return "Банки вопросов этого рабочего места берутся с сервера базы данных (таблица «" + table_ +
            "»; их публикует преподаватель программой normodoc-check-bank --publish), а "
            "файлы папки «" +
            local_.folder() + "» не используются, пока на сервере есть хотя бы один банк.";

@@ -42,8 +42,9 @@ std::string fileBytes(const std::filesystem::path& path) {
 std::string bankTable(Cluster& c, const std::vector<std::pair<std::string, std::string>>& rows) {
     const std::string schema = c.newSchema();
     const std::string table = schema + "." + kBankTable;
-    c.exec("CREATE TABLE " + table + " (name text PRIMARY KEY, body bytea NOT NULL); GRANT SELECT ON " +
-           table + " TO normodoc_reader");
+    c.exec("CREATE TABLE " + table +
+           " (name text PRIMARY KEY, body bytea NOT NULL); GRANT SELECT ON " + table +
+           " TO normodoc_reader");
     for (const auto& [name, bytes] : rows) {
         c.exec("INSERT INTO " + table + " VALUES ('" + name + "', decode('" + hex(bytes) +
                "', 'hex'))");
@@ -165,9 +166,9 @@ TEST(ServerBanks, TheFolderCountsOnlyWhenTheServerHasNoBank) {
         EXPECT_EQ(banks.readAll().size(), k.files);
         EXPECT_EQ(banks.failure(), "");
         // Only the server's banks say where they came from, naming the folder unread.
-        EXPECT_EQ(banks.source().find("«" + folder.folder() + "» не используются") !=
-                      std::string::npos,
-                  k.fromServer)
+        EXPECT_EQ(
+            banks.source().find("«" + folder.folder() + "» не используются") != std::string::npos,
+            k.fromServer)
             << banks.source();
     }
 }
