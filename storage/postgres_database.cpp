@@ -44,6 +44,7 @@ namespace {
     X(PQfreemem) \
     X(PQftype) \
     X(PQgetResult) \
+    X(PQgetlength) \
     X(PQgetisnull) \
     X(PQgetvalue) \
     X(PQhost) \
@@ -408,6 +409,12 @@ class Link {
     // which the connection is dropped.
     Answer read(const std::string& statement, const std::string* key);
 
+    // Connects without looking for the table: for readAll().
+    void withoutTable() { findsTable_ = false; }
+    // The rows of `select` (an unnamed statement with the text parameter `param`,
+    // binary results) in a read-only transaction, in one round trip; or the failure.
+    Answer readAll(const std::string& select, const std::string& param);
+
     // The message for the user: what happened and what to do, with libpq's or the
     // server's own words as a second paragraph; never the password.
     std::string message(const Failure& f, bool opening) const;
@@ -452,6 +459,7 @@ class Link {
     std::vector<std::string> serverParts_;  // its host and port, each as named
     std::map<std::string, std::string> statements_;
     bool prepared_ = false;  // statements_ prepared in this session
+    bool findsTable_ = true;
 };
 
 void Link::nameServer(const QString& host, const QString& port) {
@@ -582,7 +590,7 @@ std::optional<Failure> Link::connect() {
         conn_.reset();
         return f;
     }
-    if (auto f = findTable()) {
+    if (auto f = findsTable_ ? findTable() : std::nullopt) {
         conn_.reset();
         return f;
     }
@@ -664,9 +672,11 @@ Answer Link::answer(bool pipeline) {
             continue;
         }
         if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
-        // The first failure is the one to tell.
-        if (!last || PQresultStatus(last.get()) == PGRES_TUPLES_OK ||
-            PQresultStatus(last.get()) == PGRES_COMMAND_OK) {
+        // The first failure is the one to tell; of successes, rows rather than a later
+        // command's completion (a transaction's COMMIT after its SELECT).
+        const ExecStatusType kept = last ? PQresultStatus(last.get()) : PGRES_COMMAND_OK;
+        const bool completion = PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+        if (!last || kept == PGRES_COMMAND_OK || (kept == PGRES_TUPLES_OK && !completion)) {
             last = std::move(r);
         }
     }
@@ -775,6 +785,24 @@ Answer Link::read(const std::string& statement, const std::string* key) {
     if (!outcome.second) prepared_ = true;
     wait_.end();
     if (outcome.second) conn_.reset();
+    return outcome;
+}
+
+Answer Link::readAll(const std::string& select, const std::string& param) {
+    PGconn* c = conn_.get();
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
+    const char* params[] = {param.c_str()};
+    bool sent = PQenterPipelineMode(c);
+    sent = sent && PQsendQueryParams(c, "START TRANSACTION READ ONLY", 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0);
+    sent = sent && PQsendQueryParams(c, select.c_str(), 1, nullptr, params, nullptr, nullptr, 1);
+    sent = sent && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(c);
+    auto outcome =
+        sent ? answer(true) : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+    wait_.end();
+    conn_.reset();
     return outcome;
 }
 
@@ -1097,6 +1125,52 @@ OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::st
         std::make_unique<PostgresCursor>(std::move(link), static_cast<int>(fields.size()));
     if (auto error = cursor->start()) return OpenResult::failed(*error);
     return OpenResult::opened(std::move(cursor));
+}
+
+PostgresDatabase::BankRows PostgresDatabase::readBankRows(const std::string& table,
+                                                          std::size_t maxBody) {
+    BankRows out;
+    if (const std::string& reason = loadLibpq(); !reason.empty()) {
+        out.error = QStringLiteral(
+                        "Не удаётся подключиться к серверу базы данных: не загружается "
+                        "библиотека PostgreSQL. %1\n\n%2")
+                        .arg(libpqAdvice(), qs(reason))
+                        .toStdString();
+        return out;
+    }
+    Link link(connection_, wait_, table, {});
+    link.withoutTable();
+    if (auto problem = link.connect()) {
+        out.error = link.message(*problem, true);
+        return out;
+    }
+    // The name's parts quoted alone, so that no name becomes SQL. A NULL body is one
+    // too large to fetch: the table's body is NOT NULL.
+    std::string relation;
+    for (const QString& part : qs(table).split(QLatin1Char('.'))) {
+        QString name = part;
+        name.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        relation += (relation.empty() ? "\"" : ".\"") + name.toStdString() + "\"";
+    }
+    auto [r, problem] =
+        link.readAll("SELECT name, CASE WHEN octet_length(body) <= $1::bigint THEN body END FROM " +
+                         relation + " ORDER BY name",
+                     std::to_string(maxBody));
+    if (problem) {
+        if (problem->problem == Problem::NoTable) {
+            out.missing = true;
+        } else {
+            out.error = link.message(*problem, true);
+        }
+        return out;
+    }
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        BankRow& row = out.rows.emplace_back();
+        row.name.assign(PQgetvalue(r.get(), i, 0), PQgetlength(r.get(), i, 0));
+        row.tooLarge = PQgetisnull(r.get(), i, 1) != 0;
+        if (!row.tooLarge) row.body.assign(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1));
+    }
+    return out;
 }
 
 }  // namespace normodoc

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/services.h"
 
@@ -49,6 +50,24 @@ class PostgresDatabase : public Database {
     // the record on display.
     OpenResult open(const std::string& fileName, const std::string& table,
                     const std::vector<std::string>& fields) override;
+
+    // Every row of the bank table `table` ("name" or "schema.name"): its fields name
+    // (text) and body (bytea, the file's bytes as published), read in one read-only
+    // transaction through one connection that is closed after, within kLogInDeadline
+    // and kQueryDeadline. A body larger than `maxBody` is not fetched: its row comes
+    // with `tooLarge`. Without the table (or its schema) `missing` holds; any other
+    // failure is `error`, the box's text.
+    struct BankRow {
+        std::string name;
+        std::string body;
+        bool tooLarge = false;
+    };
+    struct BankRows {
+        std::vector<BankRow> rows;
+        bool missing = false;
+        std::string error;
+    };
+    BankRows readBankRows(const std::string& table, std::size_t maxBody);
 
   private:
     std::string connection_;
