@@ -21,15 +21,7 @@ namespace normodoc {
 namespace {
 
 using testing::Cluster;
-
-// A pooler that tools/pg-test-pooler.sh started for this run: its TCP port.
-std::string poolerPort(const char* stateFile) {
-    std::ifstream state(stateFile);
-    for (std::string line; std::getline(state, line);) {
-        if (line.starts_with("port=")) return line.substr(5);
-    }
-    return {};
-}
+using testing::poolerPort;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -79,7 +71,7 @@ std::string kShown(int n) {
 }
 
 TEST(Pooler, TwoEnginesOnOneServerConnectionBothReadRight) {
-    const std::string port = poolerPort(NORMODOC_PGB_STATE);
+    const std::string port = poolerPort();
     ASSERT_FALSE(port.empty()) << "no pooler (run the tests through ctest)";
     Reader reader(5);
     std::string error;
@@ -121,7 +113,7 @@ TEST(Pooler, TwoEnginesOnOneServerConnectionBothReadRight) {
 // Read-only is the program's doing in every transaction, although the role may write,
 // and nothing of it stays on the server connection for the pooler's next client.
 TEST(Pooler, TransactionsAreReadOnlyAndLeaveNothingOnTheServerConnection) {
-    const std::string port = poolerPort(NORMODOC_PGB_STATE);
+    const std::string port = poolerPort();
     ASSERT_FALSE(port.empty()) << "no pooler (run the tests through ctest)";
     Reader reader(0);
     Cluster& cluster = reader.cluster;
