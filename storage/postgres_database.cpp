@@ -56,9 +56,7 @@ namespace {
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \
     X(PQresultStatus) \
-    X(PQsendPrepare) \
     X(PQsendQueryParams) \
-    X(PQsendQueryPrepared) \
     X(PQsetErrorVerbosity) \
     X(PQsetnonblocking) \
     X(PQsocket) \
@@ -213,6 +211,7 @@ enum class Problem {
     NoTable,
     NoField,
     NotPermitted,  // no right to read
+    Overloaded,    // the server, the role or a pooler in front of them takes no more clients
     Lost,          // the connection broke while in use
     Other,
 };
@@ -254,8 +253,9 @@ Problem problemOfState(const std::string& state) {
     if (state == "42P01" || state == "3F000") return Problem::NoTable;
     if (state == "42703") return Problem::NoField;
     if (state == "42501") return Problem::NotPermitted;
-    if (state == "57014") return Problem::TimedOut;  // the server's own statement timeout
-    if (state == "55P03") return Problem::Locked;    // its lock timeout
+    if (state == "53300") return Problem::Overloaded;  // too many connections
+    if (state == "57014") return Problem::TimedOut;    // the server's own statement timeout
+    if (state == "55P03") return Problem::Locked;      // its lock timeout
     if (state.starts_with("08") || state == "57P01" || state == "57P02") return Problem::Lost;
     if (state == "57P03") return Problem::Unreachable;  // starting up or shutting down
     return Problem::Other;
@@ -274,10 +274,23 @@ bool refusedByAccessRules(const std::string& state, const std::string& message) 
            match.captured(1) == QLatin1String("ClientAuthentication");
 }
 
+// Whether a pooler refused for want of room. pgbouncer gives every refusal of its own
+// the SQLSTATE of a protocol violation (08P01), so the cause is in its words, which it
+// never translates: its limit on clients, and a client that waited in the queue for
+// a server connection longer than it allows.
+bool poolerFull(const std::string& state, const std::string& message) {
+    if (state != "08P01") return false;
+    for (const char* words : {"no more connections allowed", "query_wait_timeout"}) {
+        if (message.find(words) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // What the server refused with the SQLSTATE `state`; its own timeouts are the
-// session's, set from the deadlines.
+// transaction's, set from the deadlines.
 Failure serverFailure(const std::string& state, std::string detail) {
     Failure f = failure(problemOfState(state), std::move(detail));
+    if (poolerFull(state, f.detail)) f.problem = Problem::Overloaded;
     if (refusedByAccessRules(state, f.detail)) f.problem = Problem::AccessRefused;
     if (f.problem == Problem::TimedOut) f.waited = PostgresDatabase::kQueryDeadline;
     if (f.problem == Problem::Locked) f.waited = PostgresDatabase::kLockDeadline;
@@ -340,17 +353,22 @@ std::optional<Failure> badString(const std::string& connection) {
     return std::nullopt;
 }
 
-// The session's options after the string's `own`: read-only whatever the string or
-// the role allow, dates in ISO form, no query left running on the server longer
-// than the program waits, and a wait for a locked table ended by the server in time
-// to say so.
-std::string sessionOptions(const std::string& own) {
+// What each transaction the program runs begins with: read-only whatever the string,
+// the role or the server's defaults say, dates in ISO form, no query left running on
+// the server longer than the program waits, and a wait for a locked table ended by
+// the server in time to say so. All for the transaction only, never the session, so
+// that a pooler that hands the server connection to another client after each
+// transaction carries nothing of ours over, and nothing of another client's reaches us.
+std::string transactionSettings() {
     auto ms = [](std::chrono::seconds s) {
         return std::to_string(std::chrono::milliseconds(s).count());
     };
-    return own + " -c default_transaction_read_only=on -c DateStyle=ISO -c statement_timeout=" +
+    return "SELECT pg_catalog.set_config('transaction_read_only', 'on', true), "
+           "pg_catalog.set_config('DateStyle', 'ISO', true), "
+           "pg_catalog.set_config('statement_timeout', '" +
            ms(PostgresDatabase::kQueryDeadline) +
-           " -c lock_timeout=" + ms(PostgresDatabase::kLockDeadline);
+           "', true), pg_catalog.set_config('lock_timeout', '" +
+           ms(PostgresDatabase::kLockDeadline) + "', true)";
 }
 
 QStringList listOf(const std::map<std::string, std::string>& options, const char* key) {
@@ -427,6 +445,11 @@ class Link {
                                        std::map<std::string, std::string>& options);
     std::optional<Failure> logIn(Deadline deadline);
     std::optional<Failure> findTable();
+    // Runs `query` with its `count` parameters as one transaction of its own in one
+    // round trip: transactionSettings() and the query as unnamed statements in one
+    // pipeline, which the server runs as one transaction up to the sync, committed
+    // there, or rolled back on a failure. Its rows, or the first failure.
+    Answer transaction(const char* query, int count, const char* const* params);
     // Waits up to kQueryDeadline for the answer to what was just sent (a
     // pipeline's, up to its sync): its last result, or the first failure.
     Answer answer(bool pipeline);
@@ -438,7 +461,7 @@ class Link {
     // would tell the password.
     bool detailTells(const std::string& detail) const;
     // What message() says of a wait that failed (TimedOut, Locked, Abandoned, Lost)
-    // and what to do.
+    // or of no room on the server (Overloaded), and what to do.
     void explainWait(const Failure& f, bool opening, QString& what, QString& todo) const;
     // The same of the string, its values and its service (BadString, BadValue,
     // NoService), which message() shows alone.
@@ -458,7 +481,6 @@ class Link {
     QString server_, database_, user_;
     std::vector<std::string> serverParts_;  // its host and port, each as named
     std::map<std::string, std::string> statements_;
-    bool prepared_ = false;  // statements_ prepared in this session
     bool findsTable_ = true;
 };
 
@@ -567,11 +589,8 @@ std::optional<Failure> Link::connect() {
     const std::string hostList = newHosts.join(QLatin1Char(',')).toStdString();
     const std::string addressList = newAddresses.join(QLatin1Char(',')).toStdString();
     const std::string portList = newPorts.join(QLatin1Char(',')).toStdString();
-    const std::string session = sessionOptions(options["options"]);
     keys.pop_back();
     values.pop_back();
-    keys.push_back("options");
-    values.push_back(session.c_str());
     if (lookedUp) {
         keys.insert(keys.end(), {"host", "hostaddr"});
         values.insert(values.end(), {hostList.c_str(), addressList.c_str()});
@@ -659,12 +678,22 @@ Answer Link::answer(bool pipeline) {
         if (o != Outcome::Ready) return gaveUp(o);
     }
     Result last;
-    for (;;) {
+    auto failed = [&] {
+        return last && PQresultStatus(last.get()) != PGRES_TUPLES_OK &&
+               PQresultStatus(last.get()) != PGRES_COMMAND_OK;
+    };
+    for (bool closed = false; !closed;) {
         while (PQisBusy(c)) {
             const Outcome o = wait_.socket(PQsocket(c), NetworkWait::Direction::Read, deadline);
             if (o != Outcome::Ready) return gaveUp(o);
-            if (!PQconsumeInput(c)) return lost();
+            // A server that ends the connection says why first: that is what to tell.
+            if (!PQconsumeInput(c)) {
+                if (!failed()) return lost();
+                closed = true;
+                break;
+            }
         }
+        if (closed) break;
         Result r(PQgetResult(c));
         // Without a pipeline the results end with a null; in one, each command's do.
         if (!r) {
@@ -674,11 +703,9 @@ Answer Link::answer(bool pipeline) {
         if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
         // The first failure is the one to tell; of successes, rows rather than a later
         // command's completion (a transaction's COMMIT after its SELECT).
-        const ExecStatusType kept = last ? PQresultStatus(last.get()) : PGRES_COMMAND_OK;
-        const bool completion = PQresultStatus(r.get()) == PGRES_COMMAND_OK;
-        if (!last || kept == PGRES_COMMAND_OK || (kept == PGRES_TUPLES_OK && !completion)) {
-            last = std::move(r);
-        }
+        const bool rowsThenCompletion = last && PQresultStatus(last.get()) == PGRES_TUPLES_OK &&
+                                        PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+        if (!failed() && !rowsThenCompletion) last = std::move(r);
     }
     if (pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
     if (!last) return lost();
@@ -711,8 +738,7 @@ std::optional<Failure> Link::findTable() {
     // The table whose name matches exactly, else ignoring letter case, with its
     // fields in order, in one round trip.
     const char* param[] = {table_.c_str()};
-    const bool sent = PQsendQueryParams(
-        c,
+    auto [found, problem] = transaction(
         "SELECT n.nspname, c.relname, a.attname, a.atttypid FROM pg_catalog.pg_class c "
         "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
         "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
@@ -721,9 +747,7 @@ std::optional<Failure> Link::findTable() {
         "WHERE t.relkind IN ('r', 'p', 'v', 'm', 'f') AND lower(t.relname) = lower($1) "
         "AND pg_catalog.pg_table_is_visible(t.oid) "
         "ORDER BY t.relname = $1 DESC, t.relname LIMIT 1) ORDER BY a.attnum",
-        1, nullptr, param, nullptr, nullptr, 0);
-    auto [found, problem] =
-        sent ? answer(false) : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+        1, param);
     wait_.end();
     if (problem) return problem;
     const PGresult* r = found.get();
@@ -757,32 +781,29 @@ std::optional<Failure> Link::findTable() {
         {"next", select + "WHERE " + key + " > $1 ORDER BY " + key + " LIMIT 1"},
         {"previous", select + "WHERE " + key + " < $1 ORDER BY " + key + " DESC LIMIT 1"},
     };
-    prepared_ = false;
     return std::nullopt;
 }
 
-Answer Link::read(const std::string& statement, const std::string* key) {
+Answer Link::transaction(const char* query, int count, const char* const* params) {
     PGconn* c = conn_.get();
+    const std::string settings = transactionSettings();
+    bool sent = PQenterPipelineMode(c);
+    for (const char* command : {settings.c_str(), query}) {
+        const bool ours = command == query;
+        sent = sent && PQsendQueryParams(c, command, ours ? count : 0, nullptr,
+                                         ours ? params : nullptr, nullptr, nullptr, 0);
+    }
+    sent = sent && PQpipelineSync(c);
+    return sent ? answer(true)
+                : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+}
+
+Answer Link::read(const std::string& statement, const std::string* key) {
     wait_.begin(
         QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
+    // The key goes as a parameter, never into the text.
     const char* params[] = {key ? key->c_str() : nullptr};
-    // The statements are prepared with the first read of a session, in one pipeline
-    // and so in one round trip; the key goes as a parameter, never into the text.
-    bool sent = true;
-    const bool pipeline = !prepared_;
-    if (pipeline) {
-        sent = PQenterPipelineMode(c);
-        for (const auto& [name, text] : statements_) {
-            const int count = name == "next" || name == "previous" ? 1 : 0;
-            sent = sent && PQsendPrepare(c, name.c_str(), text.c_str(), count, nullptr);
-        }
-    }
-    sent = sent && PQsendQueryPrepared(c, statement.c_str(), key ? 1 : 0, key ? params : nullptr,
-                                       nullptr, nullptr, 0);
-    if (pipeline) sent = sent && PQpipelineSync(c);
-    auto outcome = sent ? answer(pipeline)
-                        : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
-    if (!outcome.second) prepared_ = true;
+    auto outcome = transaction(statements_.at(statement).c_str(), key ? 1 : 0, params);
     wait_.end();
     if (outcome.second) conn_.reset();
     return outcome;
@@ -835,6 +856,19 @@ void Link::explainWait(const Failure& f, bool opening, QString& what, QString& t
         case Problem::Abandoned:
             what = QStringLiteral("ожидание ответа сервера прервано клавишей Esc.");
             break;
+        case Problem::Overloaded:
+            what = QStringLiteral(
+                "сервер перегружен: слишком много подключений, новых он сейчас не "
+                "принимает.");
+            todo = opening ? QStringLiteral(
+                                 "Попробуйте ещё раз через минуту; если это повторяется, "
+                                 "обратитесь к администратору: серверу или пулу подключений "
+                                 "нужно разрешить больше подключений.")
+                           : QStringLiteral(
+                                 "Запись на экране осталась прежней; следующий переход к "
+                                 "записи попробует подключиться снова. Если это повторяется, "
+                                 "обратитесь к администратору.");
+            return;
         default:
             what = QStringLiteral("соединение с сервером потеряно.");
             break;
@@ -983,6 +1017,7 @@ std::string Link::message(const Failure& f, bool opening) const {
         case Problem::Locked:
         case Problem::Abandoned:
         case Problem::Lost:
+        case Problem::Overloaded:
             explainWait(f, opening, what, todo);
             break;
         case Problem::LogInRefused:
