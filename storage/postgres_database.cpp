@@ -649,8 +649,11 @@ std::optional<Failure> Link::logInToAny(std::vector<const char*> keys,
     const auto limit = perHostLimit(options);
     // prefer-standby is libpq's own two rounds (standbys, then any) in one: every host
     // is asked as "any", the first that is not a standby kept in reserve.
-    const auto attrs = options.find("target_session_attrs");
-    const bool preferStandby = attrs != options.end() && attrs->second == "prefer-standby";
+    // (The options' own value is the one that made their probe fail.)
+    const char* variable = std::getenv("PGTARGETSESSIONATTRS");
+    const bool preferStandby =
+        optionOfString(connection_, "target_session_attrs").value_or(variable ? variable : "") ==
+        "prefer-standby";
     if (preferStandby) {
         keys.push_back("target_session_attrs");
         values.push_back("any");

@@ -11,6 +11,7 @@
 #   start STATE standby  the plain cluster, and beside it a hot standby of it that
 #                streams from it (pg_basebackup), in the same directory, at a port of
 #                its own; writes "standby_port=..." too.
+#   stop-standby STATE  stops that standby at once, as a host that goes down does.
 #   stop STATE   stops that cluster (and its standby) and removes its directory and STATE.
 # The superuser "postgres" is trusted on the socket only; every other role needs its
 # password. On the socket of the plain cluster the access rules (pg_hba.conf) let in
@@ -103,7 +104,7 @@ HBA
 # A hot standby of the cluster at `dir` and `port`, streaming from it, at a free port.
 start_standby() {
     local dir=$1 primary=$2 port started=""
-    as_owner "$bin/pg_basebackup" -h "$dir" -p "$primary" -U postgres -D "$dir/standby" -R \
+    as_owner "$bin/pg_basebackup" -h "$dir" -p "$primary" -U postgres -D "$dir/standby" -R -c fast \
         -X stream >"$dir/basebackup.log" 2>&1 || { cat "$dir/basebackup.log" >&2; exit 1; }
     chmod 700 "$dir/standby"
     for _ in $(seq 20); do
@@ -119,8 +120,15 @@ start_standby() {
     echo "standby_port=$port" >>"$state"
 }
 
+stop_standby() {
+    local dir
+    dir=$(sed -n 's/^dir=//p' "$state")
+    as_owner "$bin/pg_ctl" -D "$dir/standby" -m immediate -w stop >/dev/null
+}
+
 case "$1" in
     start) start ;;
+    stop-standby) stop_standby ;;
     stop) stop ;;
-    *) echo "usage: $0 start|stop STATE" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop|stop-standby STATE" >&2; exit 2 ;;
 esac
