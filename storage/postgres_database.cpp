@@ -697,7 +697,10 @@ std::optional<Failure> Link::logInToAny(std::vector<const char*> keys,
         std::optional<Failure> f = logIn(share, std::max(span, std::chrono::seconds(1)));
         if (!f) {
             const char* standby = PQparameterStatus(conn_.get(), "in_hot_standby");
-            if (!preferStandby || (standby && std::string(standby) == "on")) return std::nullopt;
+            if (!preferStandby || (standby && std::string(standby) == "on")) {
+                tried_.clear();
+                return std::nullopt;
+            }
             if (!reserve) {
                 reserve = std::move(conn_);
                 reserveParts = serverParts_;

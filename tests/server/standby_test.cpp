@@ -247,5 +247,26 @@ TEST(AllHostsFail, TheBoxNamesEachHostAndWhy) {
     }
 }
 
+// A host that failed before the one that took the session has no part in what goes
+// wrong later: the box of a lost connection names the host that served.
+TEST(AllHostsFail, NotALaterLossOnTheHostThatServed) {
+    const std::string primary = state()["port"];
+    ASSERT_FALSE(primary.empty());
+    FaultProxy serving("127.0.0.1", static_cast<std::uint16_t>(std::stoi(primary)));
+    const std::string refusing = refusingPort(), port = std::to_string(serving.port());
+    Db db(reader(refusing + "," + port, ""));
+    std::string error;
+    auto cursor = testing::openDocuments(db, error);
+    ASSERT_TRUE(cursor) << error;
+    serving.closeAll();
+    EXPECT_FALSE(cursor->moveNext());
+    const std::string box = cursor->moveError();
+    EXPECT_TRUE(contains(box, "Чтение базы данных «normodoc» на сервере «127.0.0.1, порт " + port +
+                                  "» прервано: соединение с сервером потеряно"))
+        << box;
+    EXPECT_FALSE(contains(box, refusing)) << box;
+    EXPECT_TRUE(cursor->moveNext()) << cursor->moveError();
+}
+
 }  // namespace
 }  // namespace normodoc
