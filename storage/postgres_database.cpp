@@ -519,7 +519,11 @@ void Link::nameServer(const QString& host, const QString& port) {
     server_ = host;
     if (!port.isEmpty()) server_ += QStringLiteral(", порт %1").arg(port);
     serverParts_ = {host.toStdString(), port.toStdString()};
-    namedParts_.insert(namedParts_.end(), serverParts_.begin(), serverParts_.end());
+    for (const std::string& part : serverParts_) {
+        if (std::find(namedParts_.begin(), namedParts_.end(), part) == namedParts_.end()) {
+            namedParts_.push_back(part);
+        }
+    }
 }
 
 QString Link::shown(const QString& name) const {
@@ -709,6 +713,10 @@ std::optional<Failure> Link::logInToAny(std::vector<const char*> keys,
             continue;
         }
         conn_.reset();
+        if (f->problem == Problem::Abandoned) {  // not even the reserve, then
+            tried_.clear();
+            return f;
+        }
         tried_.push_back({server_, serverParts_, *f});
         if (!tryNextHost(*f) || std::chrono::steady_clock::now() >= deadline) break;
     }
