@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +21,7 @@
 #include "storage/postgres_database.h"
 #include "support/fault_proxy.h"
 #include "support/open_table.h"
+#include "view/network_wait.h"
 
 namespace normodoc {
 namespace {
@@ -266,6 +270,30 @@ TEST(AllHostsFail, NotALaterLossOnTheHostThatServed) {
         << box;
     EXPECT_FALSE(contains(box, refusing)) << box;
     EXPECT_TRUE(cursor->moveNext()) << cursor->moveError();
+}
+
+// Escape while a later host is waited on gives up the log-in: the host kept in reserve
+// (the primary, with prefer-standby) is not taken instead.
+TEST(AllHostsFail, EscapeGivesUpEvenWithAHostInReserve) {
+    const std::string primary = state()["port"];
+    ASSERT_FALSE(primary.empty());
+    FaultProxy silent("127.0.0.1", static_cast<std::uint16_t>(std::stoi(primary)));
+    silent.stall();
+    QtNetworkWait wait;
+    Db db(reader(primary + "," + std::to_string(silent.port()),
+                 "target_session_attrs=prefer-standby"),
+          wait);
+    QObject target;
+    QTimer::singleShot(300, &target, [&target] {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &event);
+    });
+    std::string error;
+    const auto began = Clock::now();
+    EXPECT_FALSE(testing::openDocuments(db, error));
+    EXPECT_LT(Clock::now() - began, Db::kLogInDeadline / 2);
+    EXPECT_TRUE(contains(error, "прервано клавишей Esc")) << error;
+    EXPECT_FALSE(contains(error, "ни к одному")) << error;
 }
 
 }  // namespace
