@@ -13,6 +13,7 @@
 #include "storage/bank_folder.h"
 #include "storage/data_files.h"
 #include "storage/postgres_database.h"
+#include "storage/server_banks.h"
 #include "storage/sqlite_database.h"
 #include "view/main_view.h"
 #include "view/network_wait.h"
@@ -65,7 +66,12 @@ int main(int argc, char* argv[]) {
                                        ? static_cast<normodoc::Database&>(postgres)
                                        : sqlite;
     // Question banks of the other topics, read when their topic is chosen.
-    normodoc::BankFolder banks(normodoc::programDataDir());
+    // On a server, the server's banks; the folder's only when it has none.
+    normodoc::BankFolder folderBanks(normodoc::programDataDir());
+    normodoc::ServerBanks serverBanks(postgres, folderBanks);
+    normodoc::BankFiles& banks = normodoc::isPostgresConnection(server)
+                                     ? static_cast<normodoc::BankFiles&>(serverBanks)
+                                     : folderBanks;
     messages.holdUntilShown();
     // The table's panel is hidden at start: its table opens once the first frame is
     // shown, before any input.

@@ -14,6 +14,11 @@ std::string notRegular(const std::string& shown, FileKind kind) {
 
 }  // namespace
 
+std::string bankTooLarge(const std::string& shown, std::size_t maxSize) {
+    return "Файл «" + shown + "» больше " + std::to_string(maxSize / (1024 * 1024)) +
+           " МБ: такой банк вопросов не читается.";
+}
+
 std::string readBankFile(const std::string& path, const std::string& shown, std::size_t maxSize,
                          std::string& bytes) {
     bytes.clear();
@@ -37,9 +42,7 @@ std::string readBankFile(const std::string& path, const std::string& shown, std:
     FileStatus opened = status;
     file.status(opened);
     if (opened.kind != FileKind::Regular) return notRegular(shown, opened.kind);
-    const std::string tooLarge = "Файл «" + shown + "» больше " +
-                                 std::to_string(maxSize / (1024 * 1024)) +
-                                 " МБ: такой банк вопросов не читается.";
+    const std::string tooLarge = bankTooLarge(shown, maxSize);
     if (opened.size > maxSize) return tooLarge;
     // One byte past the limit tells a file that grew since it was looked at.
     bytes.resize(static_cast<std::size_t>(opened.size) + 1);

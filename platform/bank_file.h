@@ -19,6 +19,9 @@ constexpr std::size_t kMaxBankFileSize = 2 * 1024 * 1024;
 std::string readBankFile(const std::string& path, const std::string& shown, std::size_t maxSize,
                          std::string& bytes);
 
+// Why a bank larger than `maxSize` is not read, naming it as `shown`.
+std::string bankTooLarge(const std::string& shown, std::size_t maxSize);
+
 // What the program makes of an entry of the bank folder named `fileName` (no folder
 // part), on a system whose names ignore letter case or not.
 BankNameKind bankNameKind(std::string_view fileName, bool namesIgnoreCase);

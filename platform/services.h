@@ -175,6 +175,12 @@ class BankFiles {
     virtual std::vector<BankFileText> readAll() = 0;
     // Where bank files go, as shown to the user; empty when unknown.
     virtual std::string folder() const { return {}; }
+    // Why the last readAll() read nothing at all (a server that failed), as the box
+    // tells it; empty when it read.
+    virtual std::string failure() const { return {}; }
+    // Where the last readAll() took the banks from when that is not folder(), for a
+    // topic without questions; empty otherwise.
+    virtual std::string source() const { return {}; }
 };
 
 // Everything the window needs from the platform; the references must outlive it.

@@ -203,10 +203,18 @@ void MainForm::startFileBank(const std::string& topic) {
     const bool known =
         std::find(kBankTopics.begin(), kBankTopics.end(), topic) != kBankTopics.end();
     BankSet set;
-    std::string folder;
+    std::string folder, source;
     if (services_.banks != nullptr && known) {
         set = readBankSet(services_.banks->readAll(), kBankTopics, kBuiltInTopic);
         folder = services_.banks->folder();
+        source = services_.banks->source();
+        // The server's box, as for the table; choosing the topic again tries again.
+        if (const std::string failure = services_.banks->failure(); !failure.empty()) {
+            VarOtvet.clear();
+            Vopros.setText("");
+            services_.messages.show(failure, std::string(kWindowCaption), MessageIcon::Warning);
+            return;
+        }
     }
     std::string report = leftOutFiles(set, topic, toldUntold_);
     const MessageIcon icon = report.empty() ? MessageIcon::Information : MessageIcon::Warning;
@@ -224,7 +232,8 @@ void MainForm::startFileBank(const std::string& topic) {
     VarOtvet.clear();
     if (size == 0) {
         const std::string why = whyNoQuestions(set, topic);
-        Vopros.setText(known ? noQuestionsYet(topic, folder) + (why.empty() ? "" : "\n" + why)
+        Vopros.setText(known ? noQuestionsYet(topic, folder) + (why.empty() ? "" : "\n" + why) +
+                                   (source.empty() ? "" : "\n  " + source)
                              : "");
     } else {
         const std::string tooFew = "В банке вопросов раздела «" + topic +

@@ -44,20 +44,20 @@ namespace {
     X(PQfreemem) \
     X(PQftype) \
     X(PQgetResult) \
+    X(PQgetlength) \
     X(PQgetisnull) \
     X(PQgetvalue) \
     X(PQhost) \
     X(PQisBusy) \
     X(PQntuples) \
+    X(PQparameterStatus) \
     X(PQpipelineSync) \
     X(PQpass) \
     X(PQport) \
     X(PQresultErrorField) \
     X(PQresultErrorMessage) \
     X(PQresultStatus) \
-    X(PQsendPrepare) \
     X(PQsendQueryParams) \
-    X(PQsendQueryPrepared) \
     X(PQsetErrorVerbosity) \
     X(PQsetnonblocking) \
     X(PQsocket) \
@@ -212,6 +212,7 @@ enum class Problem {
     NoTable,
     NoField,
     NotPermitted,  // no right to read
+    Overloaded,    // the server, the role or a pooler in front of them takes no more clients
     Lost,          // the connection broke while in use
     Other,
 };
@@ -253,8 +254,9 @@ Problem problemOfState(const std::string& state) {
     if (state == "42P01" || state == "3F000") return Problem::NoTable;
     if (state == "42703") return Problem::NoField;
     if (state == "42501") return Problem::NotPermitted;
-    if (state == "57014") return Problem::TimedOut;  // the server's own statement timeout
-    if (state == "55P03") return Problem::Locked;    // its lock timeout
+    if (state == "53300") return Problem::Overloaded;  // too many connections
+    if (state == "57014") return Problem::TimedOut;    // the server's own statement timeout
+    if (state == "55P03") return Problem::Locked;      // its lock timeout
     if (state.starts_with("08") || state == "57P01" || state == "57P02") return Problem::Lost;
     if (state == "57P03") return Problem::Unreachable;  // starting up or shutting down
     return Problem::Other;
@@ -273,10 +275,23 @@ bool refusedByAccessRules(const std::string& state, const std::string& message) 
            match.captured(1) == QLatin1String("ClientAuthentication");
 }
 
+// Whether a pooler refused for want of room. pgbouncer gives every refusal of its own
+// the SQLSTATE of a protocol violation (08P01), so the cause is in its words, which it
+// never translates: its limit on clients, and a client that waited in the queue for
+// a server connection longer than it allows.
+bool poolerFull(const std::string& state, const std::string& message) {
+    if (state != "08P01") return false;
+    for (const char* words : {"no more connections allowed", "query_wait_timeout"}) {
+        if (message.find(words) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // What the server refused with the SQLSTATE `state`; its own timeouts are the
-// session's, set from the deadlines.
+// transaction's, set from the deadlines.
 Failure serverFailure(const std::string& state, std::string detail) {
     Failure f = failure(problemOfState(state), std::move(detail));
+    if (poolerFull(state, f.detail)) f.problem = Problem::Overloaded;
     if (refusedByAccessRules(state, f.detail)) f.problem = Problem::AccessRefused;
     if (f.problem == Problem::TimedOut) f.waited = PostgresDatabase::kQueryDeadline;
     if (f.problem == Problem::Locked) f.waited = PostgresDatabase::kLockDeadline;
@@ -339,17 +354,22 @@ std::optional<Failure> badString(const std::string& connection) {
     return std::nullopt;
 }
 
-// The session's options after the string's `own`: read-only whatever the string or
-// the role allow, dates in ISO form, no query left running on the server longer
-// than the program waits, and a wait for a locked table ended by the server in time
-// to say so.
-std::string sessionOptions(const std::string& own) {
+// What each transaction the program runs begins with: read-only whatever the string,
+// the role or the server's defaults say, dates in ISO form, no query left running on
+// the server longer than the program waits, and a wait for a locked table ended by
+// the server in time to say so. All for the transaction only, never the session, so
+// that a pooler that hands the server connection to another client after each
+// transaction carries nothing of ours over, and nothing of another client's reaches us.
+std::string transactionSettings() {
     auto ms = [](std::chrono::seconds s) {
         return std::to_string(std::chrono::milliseconds(s).count());
     };
-    return own + " -c default_transaction_read_only=on -c DateStyle=ISO -c statement_timeout=" +
+    return "SELECT pg_catalog.set_config('transaction_read_only', 'on', true), "
+           "pg_catalog.set_config('DateStyle', 'ISO', true), "
+           "pg_catalog.set_config('statement_timeout', '" +
            ms(PostgresDatabase::kQueryDeadline) +
-           " -c lock_timeout=" + ms(PostgresDatabase::kLockDeadline);
+           "', true), pg_catalog.set_config('lock_timeout', '" +
+           ms(PostgresDatabase::kLockDeadline) + "', true)";
 }
 
 QStringList listOf(const std::map<std::string, std::string>& options, const char* key) {
@@ -385,6 +405,40 @@ std::optional<Failure> badValue(const std::map<std::string, std::string>& option
     return std::nullopt;
 }
 
+// One host to try: its name, its address and its port, as the string gives them (the
+// address looked up where the string gives none).
+struct Host {
+    QString name, address, port;
+};
+
+// The limit per host that the options set: libpq's connect_timeout, in whole seconds
+// of at least 2, where it is a positive number; none otherwise.
+std::optional<std::chrono::seconds> perHostLimit(
+    const std::map<std::string, std::string>& options) {
+    const auto it = options.find("connect_timeout");
+    if (it == options.end()) return std::nullopt;
+    bool number = false;
+    const int n = qs(it->second).trimmed().toInt(&number);
+    if (!number || n <= 0) return std::nullopt;
+    return std::chrono::seconds(std::max(n, 2));
+}
+
+// Whether a failure to log in to one host leaves the next worth trying: not where the
+// server refused the role or the database (another host of the same cluster would
+// refuse it too, as libpq does not try one then either) or the user gave up.
+bool tryNextHost(const Failure& f) {
+    switch (f.problem) {
+        case Problem::LogInRefused:
+        case Problem::NoPassword:
+        case Problem::AccessRefused:
+        case Problem::NoDatabase:
+        case Problem::Abandoned:
+            return false;
+        default:
+            return true;
+    }
+}
+
 // One connection to the server with the table found: what a cursor reads through,
 // and how it tells the user what went wrong.
 class Link {
@@ -408,6 +462,12 @@ class Link {
     // which the connection is dropped.
     Answer read(const std::string& statement, const std::string* key);
 
+    // Connects without looking for the table: for readAll().
+    void withoutTable() { findsTable_ = false; }
+    // The rows of `select` (an unnamed statement with the text parameter `param`,
+    // binary results) in a read-only transaction, in one round trip; or the failure.
+    Answer readAll(const std::string& select, const std::string& param);
+
     // The message for the user: what happened and what to do, with libpq's or the
     // server's own words as a second paragraph; never the password.
     std::string message(const Failure& f, bool opening) const;
@@ -418,8 +478,26 @@ class Link {
     std::optional<Failure> readOptions(const std::vector<const char*>& keys,
                                        const std::vector<const char*>& values,
                                        std::map<std::string, std::string>& options);
-    std::optional<Failure> logIn(Deadline deadline);
+    // The hosts of the string, one a looked-up address, each to be tried on its own;
+    // none where libpq is to be given the string's hosts as they are.
+    std::optional<Failure> hostsToTry(const std::map<std::string, std::string>& options,
+                                      Deadline deadline, std::vector<Host>& hosts);
+    // Logs in to the first host of `hosts` that takes the session, each within its
+    // share of `deadline`; with prefer-standby, to a hot standby before any other.
+    std::optional<Failure> logInToAny(std::vector<const char*> keys,
+                                      std::vector<const char*> values,
+                                      const std::vector<Host>& hosts,
+                                      const std::map<std::string, std::string>& options,
+                                      Deadline deadline);
+    // Logs in to the connection just started, by `deadline`, which is `span` from now
+    // as the box tells it.
+    std::optional<Failure> logIn(Deadline deadline, std::chrono::seconds span);
     std::optional<Failure> findTable();
+    // Runs `query` with its `count` parameters as one transaction of its own in one
+    // round trip: transactionSettings() and the query as unnamed statements in one
+    // pipeline, which the server runs as one transaction up to the sync, committed
+    // there, or rolled back on a failure. Its rows, or the first failure.
+    Answer transaction(const char* query, int count, const char* const* params);
     // Waits up to kQueryDeadline for the answer to what was just sent (a
     // pipeline's, up to its sync): its last result, or the first failure.
     Answer answer(bool pipeline);
@@ -431,15 +509,19 @@ class Link {
     // would tell the password.
     bool detailTells(const std::string& detail) const;
     // What message() says of a wait that failed (TimedOut, Locked, Abandoned, Lost)
-    // and what to do.
+    // or of no room on the server (Overloaded), and what to do.
     void explainWait(const Failure& f, bool opening, QString& what, QString& todo) const;
     // The same of the string, its values and its service (BadString, BadValue,
     // NoService), which message() shows alone.
     void explainString(const Failure& f, QString& what, QString& todo) const;
     // The same of a refused log-in (LogInRefused, NoPassword, AccessRefused).
     void explainLogIn(const Failure& f, QString& what, QString& todo) const;
-    // `text` after the words that name the database and the server.
-    QString headed(const QString& text, bool opening) const;
+    // What message() says of `f` and what to do.
+    void explain(const Failure& f, bool opening, QString& what, QString& todo) const;
+    // The same of hosts that all failed: each named, with what failed there.
+    void explainHosts(bool opening, QString& what, QString& todo) const;
+    // `text` after the words that name the database and, with `withServer`, the server.
+    QString headed(const QString& text, bool opening, bool withServer = true) const;
 
     std::string connection_;
     NetworkWait& wait_;
@@ -450,14 +532,28 @@ class Link {
     Connection conn_;
     QString server_, database_, user_;
     std::vector<std::string> serverParts_;  // its host and port, each as named
+    std::vector<std::string> namedParts_;   // those of every host named so far
+    // The hosts tried and failed by the last connect(), with the server's name as
+    // named and its parts, when it tried more than one.
+    struct Tried {
+        QString server;
+        std::vector<std::string> parts;
+        Failure failure;
+    };
+    std::vector<Tried> tried_;
     std::map<std::string, std::string> statements_;
-    bool prepared_ = false;  // statements_ prepared in this session
+    bool findsTable_ = true;
 };
 
 void Link::nameServer(const QString& host, const QString& port) {
     server_ = host;
     if (!port.isEmpty()) server_ += QStringLiteral(", порт %1").arg(port);
     serverParts_ = {host.toStdString(), port.toStdString()};
+    for (const std::string& part : serverParts_) {
+        if (std::find(namedParts_.begin(), namedParts_.end(), part) == namedParts_.end()) {
+            namedParts_.push_back(part);
+        }
+    }
 }
 
 QString Link::shown(const QString& name) const {
@@ -494,6 +590,7 @@ std::optional<Failure> Link::readOptions(const std::vector<const char*>& keys,
 
 std::optional<Failure> Link::connect() {
     conn_.reset();
+    tried_.clear();
     const Deadline deadline = after(PostgresDatabase::kLogInDeadline);
     // Settings before "dbname" give way to the string's own; those after it win.
     // A dead link is noticed between requests too: keepalives after 10 s of quiet,
@@ -512,84 +609,157 @@ std::optional<Failure> Link::connect() {
         "1", "10", "5", "2", "10000", "disable", "normodoc", connection_.c_str(), "UTF8", nullptr};
     std::map<std::string, std::string> options;
     if (auto f = readOptions(keys, values, options)) return f;
-
-    // The host names are looked up here, without blocking, and handed to libpq as
-    // addresses (hostaddr), each name kept for TLS, the password file and messages;
-    // libpq's own lookup would block inside its non-blocking connect.
-    QStringList hosts = listOf(options, "host");
-    const QStringList addresses = listOf(options, "hostaddr");
-    const QStringList ports = listOf(options, "port");
-    nameServer(hosts.value(0).isEmpty() ? addresses.value(0) : hosts.value(0), ports.value(0));
-    QStringList newHosts, newAddresses, newPorts;
-    bool lookedUp = false;
-    std::optional<Failure> lookupFailure;
-    for (int i = 0; i < hosts.size(); ++i) {
-        const QString host = hosts[i];
-        const QString port = ports.size() == hosts.size() ? ports[i] : ports.value(0);
-        const bool local = host.isEmpty() || host.startsWith(QLatin1Char('/')) ||
-                           host.startsWith(QLatin1Char('@'));
-        if (!addresses.value(i).isEmpty() || local) {
-            newHosts << host;
-            newAddresses << addresses.value(i);
-            newPorts << port;
-            continue;
-        }
-        lookedUp = true;
-        wait_.begin(
-            QStringLiteral("Подключение к серверу «%1»… Esc — прервать.").arg(host).toStdString());
-        const HostAddresses found = lookUpHost(host.toStdString(), wait_, deadline);
-        wait_.end();
-        if (found.outcome != Outcome::Ready) {
-            nameServer(host, port);
-            return found.outcome == Outcome::TimedOut
-                       ? failure(Problem::NameTimedOut)
-                       : fromOutcome(found.outcome, PostgresDatabase::kLogInDeadline);
-        }
-        if (found.addresses.empty() && !lookupFailure) {
-            nameServer(host, port);
-            lookupFailure = failure(Problem::NameUnknown, host.toStdString() + ": " + found.error);
-        }
-        for (const std::string& address : found.addresses) {
-            newHosts << host;
-            newAddresses << qs(address);
-            newPorts << port;
-        }
-    }
-    if (lookedUp && newHosts.isEmpty()) return lookupFailure;
-    const std::string hostList = newHosts.join(QLatin1Char(',')).toStdString();
-    const std::string addressList = newAddresses.join(QLatin1Char(',')).toStdString();
-    const std::string portList = newPorts.join(QLatin1Char(',')).toStdString();
-    const std::string session = sessionOptions(options["options"]);
-    keys.pop_back();
+    std::vector<Host> hosts;
+    if (auto f = hostsToTry(options, deadline, hosts)) return f;
+    keys.pop_back();  // the end mark: logInToAny adds each host's keys and its own
     values.pop_back();
-    keys.push_back("options");
-    values.push_back(session.c_str());
-    if (lookedUp) {
-        keys.insert(keys.end(), {"host", "hostaddr"});
-        values.insert(values.end(), {hostList.c_str(), addressList.c_str()});
-        if (!ports.isEmpty()) {
-            keys.push_back("port");
-            values.push_back(portList.c_str());
-        }
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-
-    conn_.reset(PQconnectStartParams(keys.data(), values.data(), 1));
-    if (!conn_) return failure(Problem::Other, "out of memory");
-    if (const char* pass = PQpass(conn_.get()); pass && *pass) secrets_.emplace_back(pass);
-    if (auto f = logIn(deadline)) {
+    if (auto f = logInToAny(keys, values, hosts, options, deadline)) {
         conn_.reset();
         return f;
     }
-    if (auto f = findTable()) {
+    if (auto f = findsTable_ ? findTable() : std::nullopt) {
         conn_.reset();
         return f;
     }
     return std::nullopt;
 }
 
-std::optional<Failure> Link::logIn(Deadline deadline) {
+std::optional<Failure> Link::hostsToTry(const std::map<std::string, std::string>& options,
+                                        Deadline deadline, std::vector<Host>& hosts) {
+    // The host names are looked up here, without blocking, and handed to libpq as
+    // addresses (hostaddr), each name kept for TLS, the password file and messages;
+    // libpq's own lookup would block inside its non-blocking connect.
+    const QStringList names = listOf(options, "host");
+    const QStringList addresses = listOf(options, "hostaddr");
+    const QStringList ports = listOf(options, "port");
+    const int count = std::max(names.size(), addresses.size());
+    nameServer(names.value(0).isEmpty() ? addresses.value(0) : names.value(0), ports.value(0));
+    // Ports that match no host: libpq, given the string as it is, says so.
+    if (count == 0 || (ports.size() > 1 && ports.size() != count)) return std::nullopt;
+    std::optional<Failure> lookupFailure;
+    for (int i = 0; i < count; ++i) {
+        const QString name = names.value(i);
+        const QString port = ports.size() == count ? ports[i] : ports.value(0);
+        const bool local = name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
+                           name.startsWith(QLatin1Char('@'));
+        if (!addresses.value(i).isEmpty() || local) {
+            hosts.push_back({name, addresses.value(i), port});
+            continue;
+        }
+        wait_.begin(
+            QStringLiteral("Подключение к серверу «%1»… Esc — прервать.").arg(name).toStdString());
+        const HostAddresses found = lookUpHost(name.toStdString(), wait_, deadline);
+        wait_.end();
+        if (found.outcome != Outcome::Ready) {
+            nameServer(name, port);
+            return found.outcome == Outcome::TimedOut
+                       ? failure(Problem::NameTimedOut)
+                       : fromOutcome(found.outcome, PostgresDatabase::kLogInDeadline);
+        }
+        if (found.addresses.empty() && !lookupFailure) {
+            nameServer(name, port);
+            lookupFailure = failure(Problem::NameUnknown, name.toStdString() + ": " + found.error);
+        }
+        for (const std::string& address : found.addresses)
+            hosts.push_back({name, qs(address), port});
+    }
+    if (hosts.empty()) return lookupFailure;
+    return std::nullopt;
+}
+
+std::optional<Failure> Link::logInToAny(std::vector<const char*> keys,
+                                        std::vector<const char*> values,
+                                        const std::vector<Host>& hosts,
+                                        const std::map<std::string, std::string>& options,
+                                        Deadline deadline) {
+    // Each host is connected to on its own: PQconnectPoll applies no connect_timeout,
+    // and given them all libpq would spend the whole deadline on a silent first one.
+    // connect_timeout, where set, limits each host within the deadline; otherwise each
+    // gets an equal share of the time left, so that what a quick failure leaves over
+    // goes to the hosts after it.
+    const auto limit = perHostLimit(options);
+    // prefer-standby is libpq's own two rounds (standbys, then any) in one: every host
+    // is asked as "any", the first that is not a standby kept in reserve.
+    // (The options' own value is the one that made their probe fail.)
+    const char* variable = std::getenv("PGTARGETSESSIONATTRS");
+    const bool preferStandby =
+        optionOfString(connection_, "target_session_attrs").value_or(variable ? variable : "") ==
+        "prefer-standby";
+    if (preferStandby) {
+        keys.push_back("target_session_attrs");
+        values.push_back("any");
+    }
+    const std::size_t common = keys.size();
+    Connection reserve;
+    std::vector<std::string> reserveParts;
+    QString reserveServer;
+    const std::size_t count = std::max<std::size_t>(hosts.size(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.resize(common);
+        values.resize(common);
+        // libpq passes over an empty value: the string's own stays.
+        std::string name, address, port;
+        if (!hosts.empty()) {
+            const Host& h = hosts[i];
+            nameServer(h.name.isEmpty() ? h.address : h.name, h.port);
+            name = h.name.toStdString();
+            address = h.address.toStdString();
+            port = h.port.toStdString();
+        }
+        for (const auto& [key, value] : {std::pair{"host", &name}, std::pair{"hostaddr", &address},
+                                         std::pair{"port", &port}}) {
+            if (value->empty()) continue;
+            keys.push_back(key);
+            values.push_back(value->c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        const auto now = std::chrono::steady_clock::now();
+        const bool last = i + 1 == count;
+        Deadline share = limit ? std::min(deadline, now + *limit)
+                               : now + (deadline - now) / static_cast<long>(count - i);
+        if (last && !limit) share = deadline;
+        const auto span = count == 1 && !limit
+                              ? PostgresDatabase::kLogInDeadline
+                              : std::chrono::round<std::chrono::seconds>(share - now);
+        conn_.reset(PQconnectStartParams(keys.data(), values.data(), 1));
+        if (!conn_) return failure(Problem::Other, "out of memory");
+        if (const char* pass = PQpass(conn_.get()); pass && *pass) secrets_.emplace_back(pass);
+        std::optional<Failure> f = logIn(share, std::max(span, std::chrono::seconds(1)));
+        if (!f) {
+            const char* standby = PQparameterStatus(conn_.get(), "in_hot_standby");
+            if (!preferStandby || (standby && std::string(standby) == "on")) {
+                tried_.clear();
+                return std::nullopt;
+            }
+            if (!reserve) {
+                reserve = std::move(conn_);
+                reserveParts = serverParts_;
+                reserveServer = server_;
+            }
+            continue;
+        }
+        conn_.reset();
+        if (f->problem == Problem::Abandoned) {  // not even the reserve, then
+            tried_.clear();
+            return f;
+        }
+        tried_.push_back({server_, serverParts_, *f});
+        if (!tryNextHost(*f) || std::chrono::steady_clock::now() >= deadline) break;
+    }
+    if (reserve) {
+        conn_ = std::move(reserve);
+        server_ = reserveServer;
+        serverParts_ = reserveParts;
+        tried_.clear();
+        return std::nullopt;
+    }
+    Failure last = tried_.back().failure;
+    if (tried_.size() == 1) tried_.clear();
+    return last;
+}
+
+std::optional<Failure> Link::logIn(Deadline deadline, std::chrono::seconds span) {
     PGconn* c = conn_.get();
     // At once: an option libpq does not take, or a connection refused on the spot (a
     // missing socket, no route); libpq's words tell which.
@@ -624,8 +794,7 @@ std::optional<Failure> Link::logIn(Deadline deadline) {
                          polled == PGRES_POLLING_READING ? NetworkWait::Direction::Read
                                                          : NetworkWait::Direction::Write,
                          deadline);
-        if (outcome != Outcome::Ready)
-            return fromOutcome(outcome, PostgresDatabase::kLogInDeadline);
+        if (outcome != Outcome::Ready) return fromOutcome(outcome, span);
         const ConnStatusType before = PQstatus(c);
         secure = before == CONNECTION_SSL_STARTUP;
         answered =
@@ -651,12 +820,22 @@ Answer Link::answer(bool pipeline) {
         if (o != Outcome::Ready) return gaveUp(o);
     }
     Result last;
-    for (;;) {
+    auto failed = [&] {
+        return last && PQresultStatus(last.get()) != PGRES_TUPLES_OK &&
+               PQresultStatus(last.get()) != PGRES_COMMAND_OK;
+    };
+    for (bool closed = false; !closed;) {
         while (PQisBusy(c)) {
             const Outcome o = wait_.socket(PQsocket(c), NetworkWait::Direction::Read, deadline);
             if (o != Outcome::Ready) return gaveUp(o);
-            if (!PQconsumeInput(c)) return lost();
+            // A server that ends the connection says why first: that is what to tell.
+            if (!PQconsumeInput(c)) {
+                if (!failed()) return lost();
+                closed = true;
+                break;
+            }
         }
+        if (closed) break;
         Result r(PQgetResult(c));
         // Without a pipeline the results end with a null; in one, each command's do.
         if (!r) {
@@ -664,11 +843,11 @@ Answer Link::answer(bool pipeline) {
             continue;
         }
         if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
-        // The first failure is the one to tell.
-        if (!last || PQresultStatus(last.get()) == PGRES_TUPLES_OK ||
-            PQresultStatus(last.get()) == PGRES_COMMAND_OK) {
-            last = std::move(r);
-        }
+        // The first failure is the one to tell; of successes, rows rather than a later
+        // command's completion (a transaction's COMMIT after its SELECT).
+        const bool rowsThenCompletion = last && PQresultStatus(last.get()) == PGRES_TUPLES_OK &&
+                                        PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+        if (!failed() && !rowsThenCompletion) last = std::move(r);
     }
     if (pipeline && PQstatus(c) != CONNECTION_BAD) PQexitPipelineMode(c);
     if (!last) return lost();
@@ -701,8 +880,7 @@ std::optional<Failure> Link::findTable() {
     // The table whose name matches exactly, else ignoring letter case, with its
     // fields in order, in one round trip.
     const char* param[] = {table_.c_str()};
-    const bool sent = PQsendQueryParams(
-        c,
+    auto [found, problem] = transaction(
         "SELECT n.nspname, c.relname, a.attname, a.atttypid FROM pg_catalog.pg_class c "
         "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
         "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 "
@@ -711,9 +889,7 @@ std::optional<Failure> Link::findTable() {
         "WHERE t.relkind IN ('r', 'p', 'v', 'm', 'f') AND lower(t.relname) = lower($1) "
         "AND pg_catalog.pg_table_is_visible(t.oid) "
         "ORDER BY t.relname = $1 DESC, t.relname LIMIT 1) ORDER BY a.attnum",
-        1, nullptr, param, nullptr, nullptr, 0);
-    auto [found, problem] =
-        sent ? answer(false) : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+        1, param);
     wait_.end();
     if (problem) return problem;
     const PGresult* r = found.get();
@@ -747,34 +923,49 @@ std::optional<Failure> Link::findTable() {
         {"next", select + "WHERE " + key + " > $1 ORDER BY " + key + " LIMIT 1"},
         {"previous", select + "WHERE " + key + " < $1 ORDER BY " + key + " DESC LIMIT 1"},
     };
-    prepared_ = false;
     return std::nullopt;
 }
 
+Answer Link::transaction(const char* query, int count, const char* const* params) {
+    PGconn* c = conn_.get();
+    const std::string settings = transactionSettings();
+    bool sent = PQenterPipelineMode(c);
+    for (const char* command : {settings.c_str(), query}) {
+        const bool ours = command == query;
+        sent = sent && PQsendQueryParams(c, command, ours ? count : 0, nullptr,
+                                         ours ? params : nullptr, nullptr, nullptr, 0);
+    }
+    sent = sent && PQpipelineSync(c);
+    return sent ? answer(true)
+                : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+}
+
 Answer Link::read(const std::string& statement, const std::string* key) {
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
+    // The key goes as a parameter, never into the text.
+    const char* params[] = {key ? key->c_str() : nullptr};
+    auto outcome = transaction(statements_.at(statement).c_str(), key ? 1 : 0, params);
+    wait_.end();
+    if (outcome.second) conn_.reset();
+    return outcome;
+}
+
+Answer Link::readAll(const std::string& select, const std::string& param) {
     PGconn* c = conn_.get();
     wait_.begin(
         QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
-    const char* params[] = {key ? key->c_str() : nullptr};
-    // The statements are prepared with the first read of a session, in one pipeline
-    // and so in one round trip; the key goes as a parameter, never into the text.
-    bool sent = true;
-    const bool pipeline = !prepared_;
-    if (pipeline) {
-        sent = PQenterPipelineMode(c);
-        for (const auto& [name, text] : statements_) {
-            const int count = name == "next" || name == "previous" ? 1 : 0;
-            sent = sent && PQsendPrepare(c, name.c_str(), text.c_str(), count, nullptr);
-        }
-    }
-    sent = sent && PQsendQueryPrepared(c, statement.c_str(), key ? 1 : 0, key ? params : nullptr,
-                                       nullptr, nullptr, 0);
-    if (pipeline) sent = sent && PQpipelineSync(c);
-    auto outcome = sent ? answer(pipeline)
-                        : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
-    if (!outcome.second) prepared_ = true;
+    const char* params[] = {param.c_str()};
+    bool sent = PQenterPipelineMode(c);
+    sent = sent && PQsendQueryParams(c, "START TRANSACTION READ ONLY", 0, nullptr, nullptr, nullptr,
+                                     nullptr, 0);
+    sent = sent && PQsendQueryParams(c, select.c_str(), 1, nullptr, params, nullptr, nullptr, 1);
+    sent = sent && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(c);
+    auto outcome =
+        sent ? answer(true) : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
     wait_.end();
-    if (outcome.second) conn_.reset();
+    conn_.reset();
     return outcome;
 }
 
@@ -782,7 +973,7 @@ bool Link::detailTells(const std::string& detail) const {
     // Ours name the server, the database and the user as libpq parsed them, each
     // hidden where it would tell the password. A name hidden in ours stays hidden:
     // theirs repeat the names.
-    std::vector<std::string> names = serverParts_;
+    std::vector<std::string> names = namedParts_;
     names.push_back(user_.toStdString());
     names.push_back(database_.toStdString());
     const bool repeats = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
@@ -807,6 +998,19 @@ void Link::explainWait(const Failure& f, bool opening, QString& what, QString& t
         case Problem::Abandoned:
             what = QStringLiteral("ожидание ответа сервера прервано клавишей Esc.");
             break;
+        case Problem::Overloaded:
+            what = QStringLiteral(
+                "сервер перегружен: слишком много подключений, новых он сейчас не "
+                "принимает.");
+            todo = opening ? QStringLiteral(
+                                 "Попробуйте ещё раз через минуту; если это повторяется, "
+                                 "обратитесь к администратору: серверу или пулу подключений "
+                                 "нужно разрешить больше подключений.")
+                           : QStringLiteral(
+                                 "Запись на экране осталась прежней; следующий переход к "
+                                 "записи попробует подключиться снова. Если это повторяется, "
+                                 "обратитесь к администратору.");
+            return;
         default:
             what = QStringLiteral("соединение с сервером потеряно.");
             break;
@@ -819,13 +1023,13 @@ void Link::explainWait(const Failure& f, bool opening, QString& what, QString& t
                          "это повторяется, обратитесь к администратору.");
 }
 
-QString Link::headed(const QString& text, bool opening) const {
+QString Link::headed(const QString& text, bool opening, bool withServer) const {
     // The server is left out where nothing names it, and where not even the database
     // is known (libpq could not complete the options) the box says only what failed.
     if (database_.isEmpty()) {
         return QStringLiteral("Не удаётся подключиться к серверу базы данных: ") + text;
     }
-    const QString server = shownServer();
+    const QString server = withServer ? shownServer() : QString();
     const QString where =
         server.isEmpty() ? QStringLiteral("«%1»").arg(shown(database_))
                          : QStringLiteral("«%1» на сервере «%2»").arg(shown(database_), server);
@@ -911,9 +1115,8 @@ void Link::explainLogIn(const Failure& f, QString& what, QString& todo) const {
         "обратитесь к администратору.");
 }
 
-std::string Link::message(const Failure& f, bool opening) const {
+void Link::explain(const Failure& f, bool opening, QString& what, QString& todo) const {
     const QString table = qs(table_);
-    QString what, todo;
     const QString admin = QStringLiteral("Обратитесь к администратору.");
     switch (f.problem) {
         case Problem::BadString:
@@ -955,6 +1158,7 @@ std::string Link::message(const Failure& f, bool opening) const {
         case Problem::Locked:
         case Problem::Abandoned:
         case Problem::Lost:
+        case Problem::Overloaded:
             explainWait(f, opening, what, todo);
             break;
         case Problem::LogInRefused:
@@ -994,14 +1198,44 @@ std::string Link::message(const Failure& f, bool opening) const {
             todo = admin;
             break;
     }
+}
+
+void Link::explainHosts(bool opening, QString& what, QString& todo) const {
+    QStringList each;
+    for (const Tried& t : tried_) {
+        QString why;
+        explain(t.failure, opening, why, todo);
+        if (why.endsWith(QLatin1Char('.'))) why.chop(1);
+        const bool hides = std::any_of(t.parts.begin(), t.parts.end(), [&](const std::string& p) {
+            return tells(p, secrets_, true);
+        });
+        each << QStringLiteral("«%1» — %2").arg(hides ? QStringLiteral("(скрыто)") : t.server, why);
+    }
+    what = QStringLiteral("не удалось подключиться ни к одному из серверов: %1.")
+               .arg(each.join(QStringLiteral("; ")));
+}
+
+std::string Link::message(const Failure& f, bool opening) const {
+    QString what, todo;
+    const bool hosts = !tried_.empty();
+    if (hosts) {
+        explainHosts(opening, what, todo);
+    } else {
+        explain(f, opening, what, todo);
+    }
     QString text = what + QLatin1Char(' ') + todo;
     // What is wrong with the string stands alone.
     if (f.problem != Problem::BadString && f.problem != Problem::BadValue &&
         f.problem != Problem::NoService) {
-        text = headed(text, opening);
+        text = headed(text, opening, !hosts);
     }
     std::string out = text.toStdString();
-    if (!f.detail.empty() && !detailTells(f.detail)) out += "\n\n" + f.detail;
+    std::vector<std::string> details;
+    for (const Tried& t : tried_) details.push_back(t.failure.detail);
+    if (!hosts) details.push_back(f.detail);
+    for (const std::string& detail : details) {
+        if (!detail.empty() && !detailTells(detail)) out += "\n\n" + detail;
+    }
     return out;
 }
 
@@ -1097,6 +1331,52 @@ OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::st
         std::make_unique<PostgresCursor>(std::move(link), static_cast<int>(fields.size()));
     if (auto error = cursor->start()) return OpenResult::failed(*error);
     return OpenResult::opened(std::move(cursor));
+}
+
+PostgresDatabase::BankRows PostgresDatabase::readBankRows(const std::string& table,
+                                                          std::size_t maxBody) {
+    BankRows out;
+    if (const std::string& reason = loadLibpq(); !reason.empty()) {
+        out.error = QStringLiteral(
+                        "Не удаётся подключиться к серверу базы данных: не загружается "
+                        "библиотека PostgreSQL. %1\n\n%2")
+                        .arg(libpqAdvice(), qs(reason))
+                        .toStdString();
+        return out;
+    }
+    Link link(connection_, wait_, table, {});
+    link.withoutTable();
+    if (auto problem = link.connect()) {
+        out.error = link.message(*problem, true);
+        return out;
+    }
+    // The name's parts quoted alone, so that no name becomes SQL. A NULL body is one
+    // too large to fetch: the table's body is NOT NULL.
+    std::string relation;
+    for (const QString& part : qs(table).split(QLatin1Char('.'))) {
+        QString name = part;
+        name.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        relation += (relation.empty() ? "\"" : ".\"") + name.toStdString() + "\"";
+    }
+    auto [r, problem] =
+        link.readAll("SELECT name, CASE WHEN octet_length(body) <= $1::bigint THEN body END FROM " +
+                         relation + " ORDER BY name",
+                     std::to_string(maxBody));
+    if (problem) {
+        if (problem->problem == Problem::NoTable) {
+            out.missing = true;
+        } else {
+            out.error = link.message(*problem, true);
+        }
+        return out;
+    }
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        BankRow& row = out.rows.emplace_back();
+        row.name.assign(PQgetvalue(r.get(), i, 0), PQgetlength(r.get(), i, 0));
+        row.tooLarge = PQgetisnull(r.get(), i, 1) != 0;
+        if (!row.tooLarge) row.body.assign(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1));
+    }
+    return out;
 }
 
 }  // namespace normodoc

@@ -19,7 +19,7 @@ windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools b
          postgresql openssl fonts-croscore python3)
 # postgresql: the throwaway server (and psql) of the server tests and benchmark;
 # openssl: the certificate of its TLS cluster; iproute2: the silent resolver's own
-# network namespace.
+# network namespace; pgbouncer: the throwaway connection poolers in front of it.
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
 # man-db, locales: the package test reads the manual pages with man, in a Russian
 # locale that it makes with localedef.
@@ -27,7 +27,7 @@ windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools b
 # screen reader does, to hear what it is told.
 tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
        clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian man-db locales
-       postgresql openssl iproute2
+       postgresql openssl iproute2 pgbouncer
        dbus at-spi2-core python3-pyatspi openbox wmctrl x11-utils
        libxcb1-dev libxcb-damage0-dev qt6-base-private-dev)
 

@@ -8,7 +8,11 @@
 #                Writes "dir=..." and "port=..." lines into STATE.
 #   start STATE tls  the same, with TCP connections taken over TLS only (a key and a
 #                certificate of its own, made in the cluster's directory).
-#   stop STATE   stops that cluster and removes its directory and STATE.
+#   start STATE standby  the plain cluster, and beside it a hot standby of it that
+#                streams from it (pg_basebackup), in the same directory, at a port of
+#                its own; writes "standby_port=..." too.
+#   stop-standby STATE  stops that standby at once, as a host that goes down does.
+#   stop STATE   stops that cluster (and its standby) and removes its directory and STATE.
 # The superuser "postgres" is trusted on the socket only; every other role needs its
 # password. On the socket of the plain cluster the access rules (pg_hba.conf) let in
 # only these two: they refuse the role normodoc_refused and have no line for any
@@ -18,10 +22,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)}
 [ -x "$bin/initdb" ] || { echo "PostgreSQL server binaries not found (Debian package postgresql)" >&2; exit 1; }
 
-[ $# -eq 2 ] || [ $# -eq 3 ] && [ "${3:-tls}" = tls ] ||
-    { echo "usage: $0 start|stop STATE [tls]" >&2; exit 2; }
+[ $# -eq 2 ] || { [ $# -eq 3 ] && { [ "$3" = tls ] || [ "$3" = standby ]; }; } ||
+    { echo "usage: $0 start|stop STATE [tls|standby]" >&2; exit 2; }
 state=$2
-tls=${3:-}
+tls=""
+standby=""
+[ "${3:-}" = tls ] && tls=1
+[ "${3:-}" = standby ] && standby=1
 
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then runuser -u nobody -- "$@"; else "$@"; fi
@@ -31,9 +38,12 @@ stop() {
     [ -f "$state" ] || return 0
     local dir
     dir=$(sed -n 's/^dir=//p' "$state")
-    if [ -n "$dir" ] && [ -d "$dir/data" ]; then
-        as_owner "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
-    fi
+    local data
+    for data in "$dir/standby" "$dir/data"; do
+        if [ -n "$dir" ] && [ -d "$data" ]; then
+            as_owner "$bin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+        fi
+    done
     [ -n "$dir" ] && rm -rf -- "$dir"
     rm -f -- "$state"
 }
@@ -70,6 +80,7 @@ HBA
 local all postgres trust
 local all normodoc_reader scram-sha-256
 local all normodoc_refused reject
+local replication postgres trust
 host all all 127.0.0.1/32 scram-sha-256
 HBA
     fi
@@ -87,10 +98,37 @@ HBA
     psql -X -q -v ON_ERROR_STOP=1 -d postgres -c 'CREATE DATABASE normodoc'
     "$root/tools/load-postgres.sh" normodoc
     psql -X -q -v ON_ERROR_STOP=1 -d normodoc -c "ALTER ROLE normodoc_reader PASSWORD 'reader'"
+    [ -z "$standby" ] || start_standby "$dir" "$port"
+}
+
+# A hot standby of the cluster at `dir` and `port`, streaming from it, at a free port.
+start_standby() {
+    local dir=$1 primary=$2 port started=""
+    as_owner "$bin/pg_basebackup" -h "$dir" -p "$primary" -U postgres -D "$dir/standby" -R -c fast \
+        -X stream >"$dir/basebackup.log" 2>&1 || { cat "$dir/basebackup.log" >&2; exit 1; }
+    chmod 700 "$dir/standby"
+    for _ in $(seq 20); do
+        port=$((20000 + RANDOM % 40000))
+        [ "$port" = "$primary" ] && continue
+        if as_owner "$bin/pg_ctl" -D "$dir/standby" -l "$dir/standby.log" -w -t 20 \
+            -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c hot_standby=on" start >/dev/null 2>&1; then
+            started=1
+            break
+        fi
+    done
+    [ -n "$started" ] || { cat "$dir/standby.log" >&2; exit 1; }
+    echo "standby_port=$port" >>"$state"
+}
+
+stop_standby() {
+    local dir
+    dir=$(sed -n 's/^dir=//p' "$state")
+    as_owner "$bin/pg_ctl" -D "$dir/standby" -m immediate -w stop >/dev/null
 }
 
 case "$1" in
     start) start ;;
+    stop-standby) stop_standby ;;
     stop) stop ;;
-    *) echo "usage: $0 start|stop STATE" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop|stop-standby STATE" >&2; exit 2 ;;
 esac

@@ -86,4 +86,16 @@ class Cluster {
     PGconn* admin_ = nullptr;
 };
 
+#ifdef NORMODOC_PGB_STATE
+// The TCP port of a pooler that tools/pg-test-pooler.sh started for this run in front
+// of the plain cluster, named by its state file; empty without one.
+inline std::string poolerPort(const char* stateFile = NORMODOC_PGB_STATE) {
+    std::ifstream state(stateFile);
+    for (std::string line; std::getline(state, line);) {
+        if (line.starts_with("port=")) return line.substr(5);
+    }
+    return {};
+}
+#endif
+
 }  // namespace normodoc::testing

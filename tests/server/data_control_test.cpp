@@ -108,8 +108,31 @@ class PostgresEngine : public Engine {
     const std::string schema_ = cluster_.newSchema();
 };
 
+// The same server through a pooler in transaction mode, which takes no start-up
+// options: the schema is the setting of a role of the engine's own.
+class PoolerEngine : public PostgresEngine {
+  public:
+    PoolerEngine() {
+        cluster_.exec("CREATE ROLE r_" + schema_ + " LOGIN PASSWORD 'reader' IN ROLE " +
+                      "normodoc_reader; ALTER ROLE r_" + schema_ + " SET search_path = " + schema_);
+    }
+    std::unique_ptr<RecordCursor> open(std::string& error) override {
+        EXPECT_FALSE(port_.empty()) << "no pooler (run the tests through ctest)";
+        PostgresDatabase database("host=127.0.0.1 port=" + port_ + " dbname=normodoc user=r_" +
+                                  schema_ + " password=reader sslmode=disable");
+        return normodoc::testing::openDocuments(database, error);
+    }
+    std::vector<std::string> names() const override {
+        return {"«normodoc»", "«127.0.0.1, порт " + port_ + "»"};
+    }
+
+  private:
+    const std::string port_ = testing::poolerPort();
+};
+
 std::unique_ptr<Engine> engineNamed(const std::string& name) {
     if (name == "postgresql") return std::make_unique<PostgresEngine>();
+    if (name == "pgbouncer") return std::make_unique<PoolerEngine>();
     return std::make_unique<SqliteEngine>();
 }
 
@@ -244,7 +267,7 @@ TEST_P(DataControl, ShowsTheTableInItsOrderOrSaysWhyNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataControl,
-                         ::testing::Combine(::testing::Values("sqlite", "postgresql"),
+                         ::testing::Combine(::testing::Values("sqlite", "postgresql", "pgbouncer"),
                                             ::testing::ValuesIn(kCases)),
                          [](const auto& info) {
                              return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
