@@ -1,9 +1,14 @@
 // normodoc-check-bank FILE...: reads question bank files as the program reads its
 // folder of banks, by the same code and in the same order, and prints every error
 // and warning as "file:line: message", then one line per topic with the number of
-// questions it would ask from. Exits with 1 on any error, with 2 on wrong use. Reads
-// only; writes nothing but its output.
+// questions it would ask from. Exits with 1 on any error, with 2 on wrong use.
+// With --publish CONNECTION first, and only when no file has an error (warnings do
+// not stop it), it then gives the server's bank table the files as rows, all in one
+// transaction, and says so; 1 also when the server does not take them. That table is
+// the only thing it ever writes, besides its output.
+#include <algorithm>
 #include <clocale>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +17,8 @@
 #include "platform/system.h"
 #include "quiz/bank_set.h"
 #include "quiz/topics.h"
+#include "storage/bank_publishing.h"
+#include "storage/server_banks.h"
 
 namespace {
 
@@ -19,7 +26,12 @@ using namespace normodoc;
 
 constexpr std::string_view kUsage =
     "Использование: normodoc-check-bank ФАЙЛ...\n"
-    "Проверяет файлы банков вопросов в формате GIFT, как их читает Нормодок.\n";
+    "       normodoc-check-bank --publish ПОДКЛЮЧЕНИЕ ФАЙЛ...\n"
+    "Проверяет файлы банков вопросов в формате GIFT, как их читает Нормодок.\n"
+    "С --publish, если ни в одном файле нет ошибок, публикует их на сервере\n"
+    "PostgreSQL (ПОДКЛЮЧЕНИЕ — строка подключения libpq) одной транзакцией:\n"
+    "строки таблицы normodoc_banks с именами этих файлов получают их содержимое,\n"
+    "остальные банки на сервере остаются как были.\n";
 
 std::string questions(std::size_t n) {
     const std::size_t tens = n % 100, ones = n % 10;
@@ -59,28 +71,8 @@ bool report(const BankFileVerdict& file) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    // In the user's locale, as the window runs: a bank must read the same whatever it is.
-    std::setlocale(LC_ALL, "");
-    const std::vector<std::string> args = consoleArguments(argc, argv);
-    if (args.empty()) {
-        writeConsole(ConsoleStream::Error, std::string(kUsage));
-        return 2;
-    }
-    if (args[0] == "--help" || args[0] == "-h") {
-        writeConsole(ConsoleStream::Output, std::string(kUsage));
-        return 0;
-    }
-    std::vector<BankFileText> files;
-    for (const std::string& path : args) {
-        BankFileText& file = files.emplace_back();
-        file.name = path;
-        // A file that cannot be read says why before anything is said of its name.
-        file.error = readBankFile(path, path, kMaxBankFileSize, file.bytes);
-        if (file.error.empty()) file.kind = bankNameKind(bankFileName(path), fileNamesIgnoreCase());
-    }
+// Checks the files; whether any has an error.
+bool check(std::vector<BankFileText> files) {
     const BankSet set = readBankSet(std::move(files), kBankTopics, kBuiltInTopic);
     bool failed = false;
     for (const BankFileVerdict& file : set.files) failed |= report(file);
@@ -94,5 +86,43 @@ int main(int argc, char* argv[]) {
         }
         print("«" + topic.topic + "»: " + questions(n) + note);
     }
-    return failed ? 1 : 0;
+    return failed;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // In the user's locale, as the window runs: a bank must read the same whatever it is.
+    std::setlocale(LC_ALL, "");
+    std::vector<std::string> args = consoleArguments(argc, argv);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        writeConsole(ConsoleStream::Output, std::string(kUsage));
+        return 0;
+    }
+    std::optional<std::string> connection;
+    if (!args.empty() && args[0] == "--publish") {
+        if (args.size() >= 2) connection = args[1];
+        args.erase(args.begin(), args.begin() + std::min<std::size_t>(args.size(), 2));
+    }
+    if (args.empty()) {
+        writeConsole(ConsoleStream::Error, std::string(kUsage));
+        return 2;
+    }
+    std::vector<BankFileText> files;
+    for (const std::string& path : args) {
+        BankFileText& file = files.emplace_back();
+        file.name = path;
+        // A file that cannot be read says why before anything is said of its name.
+        file.error = readBankFile(path, path, kMaxBankFileSize, file.bytes);
+        if (file.error.empty()) file.kind = bankNameKind(bankFileName(path), fileNamesIgnoreCase());
+    }
+    if (!connection) return check(std::move(files)) ? 1 : 0;
+    if (check(files)) {
+        print("Не опубликовано: в файлах есть ошибки, на сервере ничего не изменилось.");
+        return 1;
+    }
+    PostgresDatabase server(*connection);
+    const BankPublication published = publishBanks(server, files, kBankTable);
+    print(published.text);
+    return published.published ? 0 : 1;
 }

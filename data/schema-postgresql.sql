@@ -35,3 +35,23 @@ $$;
 ALTER ROLE normodoc_reader SET default_transaction_read_only = on;
 GRANT USAGE ON SCHEMA public TO normodoc_reader;
 GRANT SELECT ON AllDocument TO normodoc_reader;
+
+-- The question banks of the depot, which the instructors publish with
+-- normodoc-check-bank --publish: one row per bank file, its file name and its bytes
+-- as the file holds them (bytea: a file saved in Windows-1251 or UTF-16 keeps them).
+-- The program reads them; without a row it reads its folder of banks instead.
+CREATE TABLE normodoc_banks (name text PRIMARY KEY, body bytea NOT NULL);
+GRANT SELECT ON normodoc_banks TO normodoc_reader;
+
+-- The instructors' role for publishing: it logs in and changes the bank table,
+-- nothing else (no right on AllDocument, no CREATE). Set its password with
+--   ALTER ROLE normodoc_publisher PASSWORD '...';
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles WHERE rolname = 'normodoc_publisher') THEN
+        CREATE ROLE normodoc_publisher LOGIN;
+    END IF;
+END
+$$;
+GRANT USAGE ON SCHEMA public TO normodoc_publisher;
+GRANT SELECT, INSERT, UPDATE, DELETE ON normodoc_banks TO normodoc_publisher;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "platform/system.h"
 #include "platform/system_services.h"
@@ -27,6 +28,7 @@ namespace {
 // clang-format off
 #define NORMODOC_LIBPQ_FUNCTIONS(X) \
     X(PQclear) \
+    X(PQcmdStatus) \
     X(PQconnectPoll) \
     X(PQconnectStartParams) \
     X(PQconnectionNeedsPassword) \
@@ -360,11 +362,14 @@ std::optional<Failure> badString(const std::string& connection) {
 // the server in time to say so. All for the transaction only, never the session, so
 // that a pooler that hands the server connection to another client after each
 // transaction carries nothing of ours over, and nothing of another client's reaches us.
-std::string transactionSettings() {
+// The publishing's transaction, `readOnly` false, is made read-write by its START
+// TRANSACTION instead.
+std::string transactionSettings(bool readOnly = true) {
     auto ms = [](std::chrono::seconds s) {
         return std::to_string(std::chrono::milliseconds(s).count());
     };
-    return "SELECT pg_catalog.set_config('transaction_read_only', 'on', true), "
+    return std::string("SELECT ") +
+           (readOnly ? "pg_catalog.set_config('transaction_read_only', 'on', true), " : "") +
            "pg_catalog.set_config('DateStyle', 'ISO', true), "
            "pg_catalog.set_config('statement_timeout', '" +
            ms(PostgresDatabase::kQueryDeadline) +
@@ -468,6 +473,20 @@ class Link {
     // binary results) in a read-only transaction, in one round trip; or the failure.
     Answer readAll(const std::string& select, const std::string& param);
 
+    // For publishing: the messages then speak of writing and of the checker's
+    // connection string.
+    void forWriting() { writes_ = true; }
+    // Starts a read-write transaction with the settings of transactionSettings(), in
+    // one round trip; the failure, if any, after which the connection is dropped.
+    std::optional<Failure> startWriting();
+    // One statement of that transaction, unnamed, with its `count` parameters (text,
+    // or binary where `binary` says so), in one round trip: its result or the failure,
+    // after which the connection is dropped (which rolls the transaction back).
+    Answer send(const char* statement, int count = 0, const char* const* values = nullptr,
+                const int* lengths = nullptr, const int* binary = nullptr);
+    // «database» на сервере «server», as message() names them.
+    QString place() const;
+
     // The message for the user: what happened and what to do, with libpq's or the
     // server's own words as a second paragraph; never the password.
     std::string message(const Failure& f, bool opening) const;
@@ -543,6 +562,7 @@ class Link {
     std::vector<Tried> tried_;
     std::map<std::string, std::string> statements_;
     bool findsTable_ = true;
+    bool writes_ = false;
 };
 
 void Link::nameServer(const QString& host, const QString& port) {
@@ -969,6 +989,36 @@ Answer Link::readAll(const std::string& select, const std::string& param) {
     return outcome;
 }
 
+std::optional<Failure> Link::startWriting() {
+    PGconn* c = conn_.get();
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
+    const std::string settings = transactionSettings(false);
+    bool sent = PQenterPipelineMode(c);
+    for (const char* command : {"START TRANSACTION READ WRITE", settings.c_str()}) {
+        sent = sent && PQsendQueryParams(c, command, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    }
+    sent = sent && PQpipelineSync(c);
+    auto outcome =
+        sent ? answer(true) : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+    wait_.end();
+    if (outcome.second) conn_.reset();
+    return outcome.second;
+}
+
+Answer Link::send(const char* statement, int count, const char* const* values, const int* lengths,
+                  const int* binary) {
+    PGconn* c = conn_.get();
+    wait_.begin(
+        QStringLiteral("Ожидание ответа сервера «%1»… Esc — прервать.").arg(server_).toStdString());
+    auto outcome = PQsendQueryParams(c, statement, count, nullptr, values, lengths, binary, 0)
+                       ? answer(false)
+                       : Answer(nullptr, failure(Problem::Lost, trimmed(PQerrorMessage(c))));
+    wait_.end();
+    if (outcome.second) conn_.reset();
+    return outcome;
+}
+
 bool Link::detailTells(const std::string& detail) const {
     // Ours name the server, the database and the user as libpq parsed them, each
     // hidden where it would tell the password. A name hidden in ours stays hidden:
@@ -1023,16 +1073,20 @@ void Link::explainWait(const Failure& f, bool opening, QString& what, QString& t
                          "это повторяется, обратитесь к администратору.");
 }
 
+QString Link::place() const {
+    const QString server = shownServer();
+    return server.isEmpty() ? QStringLiteral("«%1»").arg(shown(database_))
+                            : QStringLiteral("«%1» на сервере «%2»").arg(shown(database_), server);
+}
+
 QString Link::headed(const QString& text, bool opening, bool withServer) const {
     // The server is left out where nothing names it, and where not even the database
     // is known (libpq could not complete the options) the box says only what failed.
     if (database_.isEmpty()) {
         return QStringLiteral("Не удаётся подключиться к серверу базы данных: ") + text;
     }
-    const QString server = withServer ? shownServer() : QString();
-    const QString where =
-        server.isEmpty() ? QStringLiteral("«%1»").arg(shown(database_))
-                         : QStringLiteral("«%1» на сервере «%2»").arg(shown(database_), server);
+    const QString where = withServer ? place() : QStringLiteral("«%1»").arg(shown(database_));
+    if (writes_) return QStringLiteral("Не удаётся записать в базу данных %1: %2").arg(where, text);
     return (opening ? QStringLiteral("Не удаётся открыть базу данных %1: %2")
                     : QStringLiteral("Чтение базы данных %1 прервано: %2"))
         .arg(where, text);
@@ -1187,11 +1241,16 @@ void Link::explain(const Failure& f, bool opening, QString& what, QString& todo)
             todo = admin;
             break;
         case Problem::NotPermitted:
-            what = QStringLiteral("пользователю «%1» не разрешено читать таблицу «%2».")
-                       .arg(shown(user_), shown(table));
-            todo = QStringLiteral(
-                "Обратитесь к администратору: нужно право SELECT на эту "
-                "таблицу.");
+            what =
+                (writes_ ? QStringLiteral("пользователю «%1» не разрешено изменять таблицу «%2».")
+                         : QStringLiteral("пользователю «%1» не разрешено читать таблицу «%2»."))
+                    .arg(shown(user_), shown(table));
+            todo = writes_ ? QStringLiteral(
+                                 "Обратитесь к администратору: нужны права SELECT, INSERT и "
+                                 "UPDATE на эту таблицу.")
+                           : QStringLiteral(
+                                 "Обратитесь к администратору: нужно право SELECT на эту "
+                                 "таблицу.");
             break;
         case Problem::Other:
             what = QStringLiteral("сервер сообщил об ошибке.");
@@ -1224,6 +1283,13 @@ std::string Link::message(const Failure& f, bool opening) const {
         explain(f, opening, what, todo);
     }
     QString text = what + QLatin1Char(' ') + todo;
+    // The checker takes its string on the command line.
+    if (writes_) {
+        text.replace(QStringLiteral("переменную окружения NORMODOC_DATABASE"),
+                     QStringLiteral("строку подключения после --publish"));
+        text.replace(QStringLiteral("NORMODOC_DATABASE"),
+                     QStringLiteral("строке подключения после --publish"));
+    }
     // What is wrong with the string stands alone.
     if (f.problem != Problem::BadString && f.problem != Problem::BadValue &&
         f.problem != Problem::NoService) {
@@ -1298,6 +1364,18 @@ class PostgresCursor : public RecordCursor {
     std::vector<std::string> values_;
 };
 
+// A bank table's name ("name" or "schema.name") as SQL: its parts quoted alone, so
+// that no name becomes SQL.
+std::string relationOf(const std::string& table) {
+    std::string relation;
+    for (const QString& part : qs(table).split(QLatin1Char('.'))) {
+        QString name = part;
+        name.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        relation += (relation.empty() ? "\"" : ".\"") + name.toStdString() + "\"";
+    }
+    return relation;
+}
+
 BlockingWait& blockingWait() {
     static BlockingWait wait;
     return wait;
@@ -1350,14 +1428,8 @@ PostgresDatabase::BankRows PostgresDatabase::readBankRows(const std::string& tab
         out.error = link.message(*problem, true);
         return out;
     }
-    // The name's parts quoted alone, so that no name becomes SQL. A NULL body is one
-    // too large to fetch: the table's body is NOT NULL.
-    std::string relation;
-    for (const QString& part : qs(table).split(QLatin1Char('.'))) {
-        QString name = part;
-        name.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        relation += (relation.empty() ? "\"" : ".\"") + name.toStdString() + "\"";
-    }
+    // A NULL body is one too large to fetch: the table's body is NOT NULL.
+    const std::string relation = relationOf(table);
     auto [r, problem] =
         link.readAll("SELECT name, CASE WHEN octet_length(body) <= $1::bigint THEN body END FROM " +
                          relation + " ORDER BY name",
@@ -1376,6 +1448,60 @@ PostgresDatabase::BankRows PostgresDatabase::readBankRows(const std::string& tab
         row.tooLarge = PQgetisnull(r.get(), i, 1) != 0;
         if (!row.tooLarge) row.body.assign(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1));
     }
+    return out;
+}
+
+PostgresDatabase::BankWrite PostgresDatabase::writeBankRows(
+    const std::string& table, const std::vector<BankRow>& rows,
+    const std::function<void()>& beforeCommit) {
+    BankWrite out;
+    if (const std::string& reason = loadLibpq(); !reason.empty()) {
+        out.error = QStringLiteral(
+                        "Не удаётся подключиться к серверу базы данных: не загружается "
+                        "библиотека PostgreSQL. %1\n\n%2")
+                        .arg(libpqAdvice(), qs(reason))
+                        .toStdString();
+        return out;
+    }
+    Link link(connection_, wait_, table, {});
+    link.withoutTable();
+    link.forWriting();
+    auto problem = link.connect();
+    if (!problem) problem = link.startWriting();
+    // Name and body as parameters, the body's bytes as they are (binary).
+    const std::string relation = relationOf(table);
+    const std::string upsert = "INSERT INTO " + relation +
+                               " (name, body) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET "
+                               "body = EXCLUDED.body";
+    for (std::size_t i = 0; !problem && i < rows.size(); ++i) {
+        const char* values[] = {rows[i].name.c_str(), rows[i].body.data()};
+        const int lengths[] = {0, static_cast<int>(rows[i].body.size())};
+        const int binary[] = {0, 1};
+        problem = link.send(upsert.c_str(), 2, values, lengths, binary).second;
+    }
+    Result counted;
+    if (!problem) {
+        std::tie(counted, problem) = link.send(("SELECT count(*) FROM " + relation).c_str());
+    }
+    if (!problem && beforeCommit) beforeCommit();
+    if (!problem) {
+        auto [done, failed] = link.send("COMMIT");
+        // A COMMIT that the server answers with another tag (ROLLBACK) wrote nothing.
+        if (!failed && std::string(PQcmdStatus(done.get())) != "COMMIT") {
+            failed = failure(Problem::Other, PQcmdStatus(done.get()));
+        }
+        // No answer to the COMMIT: the server may have committed or not.
+        out.unsure =
+            failed && (failed->problem == Problem::Lost || failed->problem == Problem::TimedOut ||
+                       failed->problem == Problem::Abandoned);
+        problem = failed;
+    }
+    out.place = link.place().toStdString();
+    if (problem) {
+        out.error = link.message(*problem, true);
+        return out;
+    }
+    out.tableRows = std::stoul(PQgetvalue(counted.get(), 0, 0));
     return out;
 }
 

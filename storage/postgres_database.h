@@ -1,12 +1,14 @@
 // The data control's database engine on a PostgreSQL server, through libpq, or
 // through a connection pooler in front of it in any pool mode. Every transaction is
-// read-only and the session keeps no state of the program's; a table is walked by ascending
+// read-only but the checker's publishing (writeBankRows), and the session keeps no state
+// of the program's; a table is walked by ascending
 // Position one record per query, so a move costs the same whatever the table's size. Every wait on
 // the server has a deadline and goes through a NetworkWait, so that the window lives while it
 // waits.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,23 @@ class PostgresDatabase : public Database {
         std::string error;
     };
     BankRows readBankRows(const std::string& table, std::size_t maxBody);
+
+    // The one write of the engine, for the checker's --publish alone: gives each row
+    // of `rows` whose name is in `table` its body, and adds the others, in one
+    // read-write transaction through one connection closed after; the table's other
+    // rows are kept. Statements unnamed and parameterised, one round trip each, under
+    // the same deadlines as reading. `beforeCommit`, where set, runs with every row
+    // written and the transaction still open. Empty `error` when the server has
+    // committed; otherwise nothing was written, but where `unsure`: the connection was
+    // lost after COMMIT was sent, and whether the server committed is unknown.
+    struct BankWrite {
+        std::string error;
+        bool unsure = false;
+        std::size_t tableRows = 0;  // the table's rows after the write
+        std::string place;  // «database» на сервере «server», as the messages name them
+    };
+    BankWrite writeBankRows(const std::string& table, const std::vector<BankRow>& rows,
+                            const std::function<void()>& beforeCommit = {});
 
   private:
     std::string connection_;

@@ -4,7 +4,8 @@
 #   start STATE  makes a cluster in a new temporary directory, listening only on a
 #                Unix socket in that directory and on 127.0.0.1 at a free port; the
 #                database "normodoc" holds the shipped catalogue (tools/load-postgres.sh)
-#                and the role normodoc_reader logs in with the password "reader".
+#                and the role normodoc_reader logs in with the password "reader",
+#                normodoc_publisher (who may change the bank table) with "publisher".
 #                Writes "dir=..." and "port=..." lines into STATE.
 #   start STATE tls  the same, with TCP connections taken over TLS only (a key and a
 #                certificate of its own, made in the cluster's directory).
@@ -15,7 +16,7 @@
 #   stop STATE   stops that cluster (and its standby) and removes its directory and STATE.
 # The superuser "postgres" is trusted on the socket only; every other role needs its
 # password. On the socket of the plain cluster the access rules (pg_hba.conf) let in
-# only these two: they refuse the role normodoc_refused and have no line for any
+# only these three: they refuse the role normodoc_refused and have no line for any
 # other. The server refuses to run as root, so under root it runs as "nobody".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,6 +80,7 @@ HBA
         cat >"$dir/data/pg_hba.conf" <<'HBA'
 local all postgres trust
 local all normodoc_reader scram-sha-256
+local all normodoc_publisher scram-sha-256
 local all normodoc_refused reject
 local replication postgres trust
 host all all 127.0.0.1/32 scram-sha-256
@@ -97,7 +99,8 @@ HBA
     export PGHOST=$dir PGPORT=$port PGUSER=postgres
     psql -X -q -v ON_ERROR_STOP=1 -d postgres -c 'CREATE DATABASE normodoc'
     "$root/tools/load-postgres.sh" normodoc
-    psql -X -q -v ON_ERROR_STOP=1 -d normodoc -c "ALTER ROLE normodoc_reader PASSWORD 'reader'"
+    psql -X -q -v ON_ERROR_STOP=1 -d normodoc -c "ALTER ROLE normodoc_reader PASSWORD 'reader'" \
+        -c "ALTER ROLE normodoc_publisher PASSWORD 'publisher'"
     [ -z "$standby" ] || start_standby "$dir" "$port"
 }
 
