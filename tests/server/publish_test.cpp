@@ -354,6 +354,28 @@ TEST(Publish, AWorkstationReadingMeanwhileSeesTheOldBanksOrTheNewNeverAMixture) 
     }
 }
 
+// A link lost once COMMIT is sent: the server may have committed or not, and the
+// checker must not say it published, nor that nothing changed. Here the server ends the
+// session just before (and is waited for), so that the table shows the rollback.
+TEST(Publish, ALinkLostAtCommitIsNoSuccess) {
+    Cluster& c = Cluster::get();
+    ASSERT_TRUE(c.up());
+    const Rows before = {{"а.gift", bank("Колесные пары", "Старый")}};
+    Depot depot(before);
+    std::vector<BankFileText> files = {{"а.gift", bank("Колесные пары", "Новый"), {}, {}}};
+    PostgresDatabase server(depot.as(depot.publisher));
+    const BankPublication published = publishBanks(server, files, kBankTable, [&] {
+        EXPECT_EQ(
+            c.value("SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity WHERE "
+                    "usename = '" +
+                    depot.publisher + "'"),
+            "1");
+    });
+    EXPECT_FALSE(published.published);
+    EXPECT_TRUE(published.text.starts_with("Публикация не подтверждена:")) << published.text;
+    EXPECT_EQ(depot.rows(), Depot::rowsOf(before));
+}
+
 // The shipped schema's roles (data/schema-postgresql.sql): the publisher may change the
 // bank table and nothing else; the reader may only read it. And the shipped publisher,
 // let in on the socket, publishes to the shipped table.
