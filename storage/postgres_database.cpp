@@ -208,6 +208,7 @@ enum class Problem {
     LogInRefused,   // name or password
     NoPassword,     // the server asks for a password and none was given
     AccessRefused,  // the server's access rules (pg_hba.conf) let nobody in so
+    PoolerParameter,  // a pooler refuses a start-up parameter of the string's (options)
     NoDatabase,
     NoTable,
     NoField,
@@ -287,11 +288,24 @@ bool poolerFull(const std::string& state, const std::string& message) {
     return false;
 }
 
+// The start-up parameter that a pooler refused, or none. pgbouncer takes only the
+// parameters it knows (the user, the database, the encoding, application_name...)
+// and refuses, as a protocol violation too, any other that is not in its
+// ignore_startup_parameters: "unsupported startup parameter: options".
+std::string poolerRefusedParameter(const std::string& state, const std::string& message) {
+    static const QRegularExpression refused(
+        QStringLiteral("unsupported startup parameter: ([^\\s]+)"));
+    const auto match = refused.match(qs(message));
+    return state == "08P01" && match.hasMatch() ? match.captured(1).toStdString() : std::string();
+}
+
 // What the server refused with the SQLSTATE `state`; its own timeouts are the
 // transaction's, set from the deadlines.
 Failure serverFailure(const std::string& state, std::string detail) {
     Failure f = failure(problemOfState(state), std::move(detail));
     if (poolerFull(state, f.detail)) f.problem = Problem::Overloaded;
+    f.subject = poolerRefusedParameter(state, f.detail);
+    if (!f.subject.empty()) f.problem = Problem::PoolerParameter;
     if (refusedByAccessRules(state, f.detail)) f.problem = Problem::AccessRefused;
     if (f.problem == Problem::TimedOut) f.waited = PostgresDatabase::kQueryDeadline;
     if (f.problem == Problem::Locked) f.waited = PostgresDatabase::kLockDeadline;
@@ -514,7 +528,8 @@ class Link {
     // The same of the string, its values and its service (BadString, BadValue,
     // NoService), which message() shows alone.
     void explainString(const Failure& f, QString& what, QString& todo) const;
-    // The same of a refused log-in (LogInRefused, NoPassword, AccessRefused).
+    // The same of a refused log-in (LogInRefused, NoPassword, AccessRefused,
+    // PoolerParameter).
     void explainLogIn(const Failure& f, QString& what, QString& todo) const;
     // What message() says of `f` and what to do.
     void explain(const Failure& f, bool opening, QString& what, QString& todo) const;
@@ -1080,6 +1095,25 @@ void Link::explainString(const Failure& f, QString& what, QString& todo) const {
 }
 
 void Link::explainLogIn(const Failure& f, QString& what, QString& todo) const {
+    if (f.problem == Problem::PoolerParameter) {
+        const QString name = shown(qs(f.subject));
+        // The string's own, else libpq took it from PGOPTIONS or the service entry.
+        const QString remove =
+            optionOfString(connection_, f.subject.c_str())
+                ? QStringLiteral("Уберите «%1» из NORMODOC_DATABASE").arg(name)
+            : f.subject == "options" && std::getenv("PGOPTIONS")
+                ? QStringLiteral("Уберите переменную окружения PGOPTIONS")
+                : QStringLiteral("Уберите «%1» из описания службы (pg_service.conf)").arg(name);
+        what = QStringLiteral(
+                   "пул подключений (например, pgbouncer) не принимает параметр запуска «%1».")
+                   .arg(name);
+        todo = remove + QStringLiteral(
+                            " (схему и другие настройки пользователя задают на сервере: ALTER "
+                            "ROLE … SET) или попросите администратора добавить «%1» в "
+                            "ignore_startup_parameters пула.")
+                            .arg(name);
+        return;
+    }
     if (f.problem == Problem::AccessRefused) {
         what = QStringLiteral(
                    "правила доступа сервера (pg_hba.conf) не допускают вход пользователя «%1» "
@@ -1164,6 +1198,7 @@ void Link::explain(const Failure& f, bool opening, QString& what, QString& todo)
         case Problem::LogInRefused:
         case Problem::NoPassword:
         case Problem::AccessRefused:
+        case Problem::PoolerParameter:
             explainLogIn(f, what, todo);
             break;
         case Problem::NoDatabase:

@@ -354,6 +354,29 @@ const Cause kCauses[] = {
                "файл PostgreSQL не читает. Оставьте доступ к файлу только его владельцу (chmod "
                "0600 <HOME>/pgpass) и попробуйте снова."},
      {kWrongPassword}},
+    // A pooler takes no start-up options of the user's own, from the string or from
+    // PGOPTIONS; the box tells that, not a lost connection.
+    {"pooler_refuses_the_strings_options",
+     [](Cluster&, Environment&) {
+         return "host=127.0.0.1 port=" + testing::poolerPort() +
+                " dbname=normodoc user=normodoc_reader password=reader "
+                "options='-c search_path=public'";
+     },
+     {"Не удаётся открыть базу данных «normodoc» на сервере «127.0.0.1, порт <POOLER>»: пул "
+      "подключений (например, pgbouncer) не принимает параметр запуска «options». Уберите "
+      "«options» из NORMODOC_DATABASE (схему и другие настройки пользователя задают на "
+      "сервере: ALTER ROLE … SET) или попросите администратора добавить «options» в "
+      "ignore_startup_parameters пула.",
+      "\n\n", "unsupported startup parameter: options"},
+     {"потеряно", kNetwork}},
+    {"pooler_refuses_options_from_the_environment",
+     [](Cluster&, Environment& e) {
+         e.set("PGOPTIONS", "-c search_path=public");
+         return "host=127.0.0.1 port=" + testing::poolerPort() +
+                " dbname=normodoc user=normodoc_reader password=reader";
+     },
+     {"не принимает параметр запуска «options». Уберите переменную окружения PGOPTIONS (схему"},
+     {"потеряно", "NORMODOC_DATABASE ("}},
     {"password_file_others_may_read_named_in_the_string",
      [](Cluster& c, Environment& e) {
          return onSocket(c, "user=normodoc_reader passfile=" +
@@ -400,6 +423,7 @@ TEST(ServerCauses, EachBoxTellsTheTrueCause) {
             for (const auto& [mark, value] :
                  {std::pair<std::string, std::string>{"<DIR>", cluster.dir()},
                   {"<PORT>", cluster.port()},
+                  {"<POOLER>", testing::poolerPort()},
                   {"<HOME>", environment.dir()}}) {
                 for (auto at = part.find(mark); at != std::string::npos; at = part.find(mark)) {
                     part.replace(at, mark.size(), value);
