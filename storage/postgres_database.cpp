@@ -194,20 +194,20 @@ std::string quoted(PGconn* conn, const std::string& name) {
 // connection status, never by the words of a message, which the server may give in
 // any language.
 enum class Problem {
-    BadString,      // the connection string itself
-    BadValue,       // an option's value that libpq would refuse only when connecting
-    NoService,      // the service is not to be had from the service file
-    NameUnknown,    // the server's name is not found
-    NameTimedOut,   // the resolver did not answer in time
-    Unreachable,    // no connection to the server
-    NotConnected,   // refused before any wait: the network, or an option of the string
-    Secure,         // no TLS connection as the string asks
-    TimedOut,       // a deadline passed
-    Locked,         // the table is locked by another session for longer than kLockDeadline
-    Abandoned,      // the user gave up the wait
-    LogInRefused,   // name or password
-    NoPassword,     // the server asks for a password and none was given
-    AccessRefused,  // the server's access rules (pg_hba.conf) let nobody in so
+    BadString,        // the connection string itself
+    BadValue,         // an option's value that libpq would refuse only when connecting
+    NoService,        // the service is not to be had from the service file
+    NameUnknown,      // the server's name is not found
+    NameTimedOut,     // the resolver did not answer in time
+    Unreachable,      // no connection to the server
+    NotConnected,     // refused before any wait: the network, or an option of the string
+    Secure,           // no TLS connection as the string asks
+    TimedOut,         // a deadline passed
+    Locked,           // the table is locked by another session for longer than kLockDeadline
+    Abandoned,        // the user gave up the wait
+    LogInRefused,     // name or password
+    NoPassword,       // the server asks for a password and none was given
+    AccessRefused,    // the server's access rules (pg_hba.conf) let nobody in so
     PoolerParameter,  // a pooler refuses a start-up parameter of the string's (options)
     NoDatabase,
     NoTable,
