@@ -36,7 +36,7 @@ stop() {
 }
 
 start() {
-    local cluster=$1 cluster_dir cluster_port dir port started=""
+    local cluster=$1 cluster_dir cluster_port dir port pid started=""
     shift
     stop
     cluster_dir=$(sed -n 's/^dir=//p' "$cluster")
@@ -62,8 +62,11 @@ GRANT EXECUTE ON FUNCTION public.normodoc_pooler_lookup(text) TO normodoc_pooler
 SQL
     echo '"normodoc_pooler" "pooler"' >"$dir/userlist.txt"
     [ "$(id -u)" -eq 0 ] && chown nobody "$dir" "$dir/userlist.txt"
+    # Ports below Linux's default range of ephemeral ones (32768 on): a port that an
+    # outgoing connection used lately is in TIME-WAIT there, which pgbouncer's bind
+    # fails on.
     for _ in $(seq 20); do
-        port=$((20000 + RANDOM % 40000))
+        port=$((20000 + RANDOM % 12768))
         {
             echo "[databases]"
             echo "normodoc = host=127.0.0.1 port=$cluster_port dbname=normodoc"
@@ -81,8 +84,10 @@ SQL
             for setting in "$@"; do echo "${setting%%=*} = ${setting#*=}"; done
         } >"$dir/pgbouncer.ini"
         if as_owner pgbouncer -d -q "$dir/pgbouncer.ini" 2>>"$dir/start.log"; then
+            # Over TCP, where the tests connect: a pooler that could not bind its TCP
+            # port only warns and goes on with the Unix socket alone.
             for _ in $(seq 50); do
-                if PGPASSWORD=reader psql -X -q -h "$dir" -p "$port" -U normodoc_reader \
+                if PGPASSWORD=reader psql -X -q -h 127.0.0.1 -p "$port" -U normodoc_reader \
                     -d normodoc -c 'SELECT 1' >/dev/null 2>&1; then
                     started=1
                     break
@@ -90,8 +95,11 @@ SQL
                 sleep 0.1
             done
             [ -n "$started" ] && break
-            [ -f "$dir/pgbouncer.pid" ] && kill "$(cat "$dir/pgbouncer.pid")" 2>/dev/null || true
-            sleep 0.2
+            if [ -f "$dir/pgbouncer.pid" ]; then
+                pid=$(cat "$dir/pgbouncer.pid")
+                kill "$pid" 2>/dev/null || true
+                for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            fi
         fi
     done
     [ -n "$started" ] || { cat "$dir/start.log" "$dir/pgbouncer.log" >&2 2>/dev/null; exit 1; }

@@ -163,6 +163,39 @@ void awaitConnections(Reader& reader, const std::string& count) {
     ASSERT_EQ(reader.connections(), count);
 }
 
+// The pooler's own connection to the server ended while a workstation browses (the
+// server restarted, its administrator ended the session): pgbouncer takes a new one
+// for the next transaction, unless the move comes before it has seen the loss, and
+// then ends the workstation's connection too. One box at most, saying the connection
+// was lost, and the move after it reads on from the record on display.
+TEST(Pooler, AServerConnectionLostBehindThePoolerCostsOneBoxAtMost) {
+    const std::string port = poolerPort();
+    ASSERT_FALSE(port.empty()) << "no pooler (run the tests through ctest)";
+    Reader reader(6);
+    std::string error;
+    auto c = openServer(reader.through(port), error);
+    ASSERT_NE(c, nullptr) << error;
+    int shown = 1;
+    // Once with the server process gone before the move, once with the move at once.
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "awaited" : "at once");
+        reader.cluster.value(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = '" +
+            reader.role + "'");
+        if (awaited) awaitConnections(reader, "0");
+        bool moved = c->moveNext();
+        if (!moved) {
+            EXPECT_TRUE(contains(c->moveError(), "соединение с сервером потеряно"))
+                << c->moveError();
+            EXPECT_EQ(c->values()[0], kShown(shown));
+            moved = c->moveNext();
+        }
+        ASSERT_TRUE(moved) << c->moveError();
+        EXPECT_EQ(c->moveError(), "");
+        EXPECT_EQ(c->values()[0], kShown(++shown));
+    }
+}
+
 const char* const kOverloaded = "сервер перегружен: слишком много подключений";
 
 // A pooler that takes one client: the second workstation's box says the server is
