@@ -10,7 +10,8 @@
 #                with its own password on the cluster, which pgbouncer looks up there
 #                (auth_query) as the role normodoc_pooler, which may only call the
 #                look-up function normodoc_pooler_lookup. Writes "dir=..." and
-#                "port=..." into STATE.
+#                "port=..." into STATE. With NORMODOC_POOLER_SERVER_PORT set, the pooler
+#                reaches the server at that port of 127.0.0.1 instead (a fault proxy's).
 #   stop STATE   stops that pooler and removes its directory and STATE.
 set -euo pipefail
 command -v pgbouncer >/dev/null || { echo "pgbouncer not found (Debian package pgbouncer)" >&2; exit 1; }
@@ -69,7 +70,7 @@ SQL
         port=$((20000 + RANDOM % 12768))
         {
             echo "[databases]"
-            echo "normodoc = host=127.0.0.1 port=$cluster_port dbname=normodoc"
+            echo "normodoc = host=127.0.0.1 port=${NORMODOC_POOLER_SERVER_PORT:-$cluster_port} dbname=normodoc"
             echo "[pgbouncer]"
             echo "listen_addr = 127.0.0.1"
             echo "listen_port = $port"
