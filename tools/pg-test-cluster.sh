@@ -117,20 +117,6 @@ start_standby() {
         fi
     done
     [ -n "$started" ] || { cat "$dir/standby.log" >&2; exit 1; }
-    # pg_ctl -w counts a standby as started once it is in standby mode, before it has
-    # reached a consistent state and takes connections ("the database system is not
-    # yet accepting connections"): wait until it does.
-    local ready=""
-    for _ in $(seq 200); do
-        if [ "$(psql -X -At -h "$dir" -p "$port" -U postgres -d normodoc \
-            -c 'SELECT pg_is_in_recovery()' 2>>"$dir/standby-wait.log")" = t ]; then
-            ready=1
-            break
-        fi
-        sleep 0.1
-    done
-    [ -n "$ready" ] || { cat "$dir/standby-wait.log" "$dir/standby.log" >&2; exit 1; }
-    [ -s "$dir/standby-wait.log" ] && echo "the standby took connections after $(wc -l <"$dir/standby-wait.log") refusals"
     echo "standby_port=$port" >>"$state"
 }
 
