@@ -4,8 +4,9 @@
 #   start STATE CLUSTER [SETTING=VALUE...]
 #                starts pgbouncer in a new temporary directory, listening only on a
 #                Unix socket in that directory and on 127.0.0.1 at a free port, in
-#                transaction mode and pgbouncer's default settings otherwise, each
-#                SETTING=VALUE (default_pool_size=1, max_client_conn=1...) after them.
+#                transaction mode, server connections closed after 20 s idle, and
+#                pgbouncer's default settings otherwise, each SETTING=VALUE
+#                (default_pool_size=1, max_client_conn=1...) after them.
 #                The database "normodoc" is the cluster's, over TCP; a role logs in
 #                with its own password on the cluster, which pgbouncer looks up there
 #                (auth_query) as the role normodoc_pooler, which may only call the
@@ -78,6 +79,9 @@ SQL
             echo "pidfile = $dir/pgbouncer.pid"
             echo "logfile = $dir/pgbouncer.log"
             echo "pool_mode = transaction"
+            # A test's role is a pool of its own: with the default of 600 s each kept
+            # its server connection, and repeated runs used up the cluster's slots.
+            echo "server_idle_timeout = 20"
             echo "auth_type = scram-sha-256"
             echo "auth_file = $dir/userlist.txt"
             echo "auth_user = normodoc_pooler"
