@@ -196,20 +196,21 @@ std::string quoted(PGconn* conn, const std::string& name) {
 // connection status, never by the words of a message, which the server may give in
 // any language.
 enum class Problem {
-    BadString,      // the connection string itself
-    BadValue,       // an option's value that libpq would refuse only when connecting
-    NoService,      // the service is not to be had from the service file
-    NameUnknown,    // the server's name is not found
-    NameTimedOut,   // the resolver did not answer in time
-    Unreachable,    // no connection to the server
-    NotConnected,   // refused before any wait: the network, or an option of the string
-    Secure,         // no TLS connection as the string asks
-    TimedOut,       // a deadline passed
-    Locked,         // the table is locked by another session for longer than kLockDeadline
-    Abandoned,      // the user gave up the wait
-    LogInRefused,   // name or password
-    NoPassword,     // the server asks for a password and none was given
-    AccessRefused,  // the server's access rules (pg_hba.conf) let nobody in so
+    BadString,        // the connection string itself
+    BadValue,         // an option's value that libpq would refuse only when connecting
+    NoService,        // the service is not to be had from the service file
+    NameUnknown,      // the server's name is not found
+    NameTimedOut,     // the resolver did not answer in time
+    Unreachable,      // no connection to the server
+    NotConnected,     // refused before any wait: the network, or an option of the string
+    Secure,           // no TLS connection as the string asks
+    TimedOut,         // a deadline passed
+    Locked,           // the table is locked by another session for longer than kLockDeadline
+    Abandoned,        // the user gave up the wait
+    LogInRefused,     // name or password
+    NoPassword,       // the server asks for a password and none was given
+    AccessRefused,    // the server's access rules (pg_hba.conf) let nobody in so
+    PoolerParameter,  // a pooler refuses a start-up parameter of the string's (options)
     NoDatabase,
     NoTable,
     NoField,
@@ -289,11 +290,24 @@ bool poolerFull(const std::string& state, const std::string& message) {
     return false;
 }
 
+// The start-up parameter that a pooler refused, or none. pgbouncer takes only the
+// parameters it knows (the user, the database, the encoding, application_name...)
+// and refuses, as a protocol violation too, any other that is not in its
+// ignore_startup_parameters: "unsupported startup parameter: options".
+std::string poolerRefusedParameter(const std::string& state, const std::string& message) {
+    static const QRegularExpression refused(
+        QStringLiteral("unsupported startup parameter: ([^\\s]+)"));
+    const auto match = refused.match(qs(message));
+    return state == "08P01" && match.hasMatch() ? match.captured(1).toStdString() : std::string();
+}
+
 // What the server refused with the SQLSTATE `state`; its own timeouts are the
 // transaction's, set from the deadlines.
 Failure serverFailure(const std::string& state, std::string detail) {
     Failure f = failure(problemOfState(state), std::move(detail));
     if (poolerFull(state, f.detail)) f.problem = Problem::Overloaded;
+    f.subject = poolerRefusedParameter(state, f.detail);
+    if (!f.subject.empty()) f.problem = Problem::PoolerParameter;
     if (refusedByAccessRules(state, f.detail)) f.problem = Problem::AccessRefused;
     if (f.problem == Problem::TimedOut) f.waited = PostgresDatabase::kQueryDeadline;
     if (f.problem == Problem::Locked) f.waited = PostgresDatabase::kLockDeadline;
@@ -533,7 +547,8 @@ class Link {
     // The same of the string, its values and its service (BadString, BadValue,
     // NoService), which message() shows alone.
     void explainString(const Failure& f, QString& what, QString& todo) const;
-    // The same of a refused log-in (LogInRefused, NoPassword, AccessRefused).
+    // The same of a refused log-in (LogInRefused, NoPassword, AccessRefused,
+    // PoolerParameter).
     void explainLogIn(const Failure& f, QString& what, QString& todo) const;
     // What message() says of `f` and what to do.
     void explain(const Failure& f, bool opening, QString& what, QString& todo) const;
@@ -1134,6 +1149,25 @@ void Link::explainString(const Failure& f, QString& what, QString& todo) const {
 }
 
 void Link::explainLogIn(const Failure& f, QString& what, QString& todo) const {
+    if (f.problem == Problem::PoolerParameter) {
+        const QString name = shown(qs(f.subject));
+        // The string's own, else libpq took it from PGOPTIONS or the service entry.
+        const QString remove =
+            optionOfString(connection_, f.subject.c_str())
+                ? QStringLiteral("Уберите «%1» из NORMODOC_DATABASE").arg(name)
+            : f.subject == "options" && std::getenv("PGOPTIONS")
+                ? QStringLiteral("Уберите переменную окружения PGOPTIONS")
+                : QStringLiteral("Уберите «%1» из описания службы (pg_service.conf)").arg(name);
+        what = QStringLiteral(
+                   "пул подключений (например, pgbouncer) не принимает параметр запуска «%1».")
+                   .arg(name);
+        todo = remove + QStringLiteral(
+                            " (схему и другие настройки пользователя задают на сервере: ALTER "
+                            "ROLE … SET) или попросите администратора добавить «%1» в "
+                            "ignore_startup_parameters пула.")
+                            .arg(name);
+        return;
+    }
     if (f.problem == Problem::AccessRefused) {
         what = QStringLiteral(
                    "правила доступа сервера (pg_hba.conf) не допускают вход пользователя «%1» "
@@ -1218,6 +1252,7 @@ void Link::explain(const Failure& f, bool opening, QString& what, QString& todo)
         case Problem::LogInRefused:
         case Problem::NoPassword:
         case Problem::AccessRefused:
+        case Problem::PoolerParameter:
             explainLogIn(f, what, todo);
             break;
         case Problem::NoDatabase:

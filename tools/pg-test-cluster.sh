@@ -13,6 +13,8 @@
 #                streams from it (pg_basebackup), in the same directory, at a port of
 #                its own; writes "standby_port=..." too.
 #   stop-standby STATE  stops that standby at once, as a host that goes down does.
+#   start-standby STATE  starts it again at its port, and waits until it takes
+#                connections, so that a test that stopped it leaves the pair as it was.
 #   stop STATE   stops that cluster (and its standby) and removes its directory and STATE.
 # The superuser "postgres" is trusted on the socket only; every other role needs its
 # password. On the socket of the plain cluster the access rules (pg_hba.conf) let in
@@ -123,6 +125,23 @@ start_standby() {
     echo "standby_port=$port" >>"$state"
 }
 
+start_standby_again() {
+    local dir port
+    dir=$(sed -n 's/^dir=//p' "$state")
+    port=$(sed -n 's/^standby_port=//p' "$state")
+    as_owner "$bin/pg_ctl" -D "$dir/standby" -l "$dir/standby.log" -w -t 20 \
+        -o "-k $dir -p $port -c listen_addresses=127.0.0.1 -c hot_standby=on" start >/dev/null
+    # After a stop at once it recovers first; it takes connections once it is consistent.
+    for _ in $(seq 200); do
+        [ "$(psql -X -At -h "$dir" -p "$port" -U postgres -d normodoc \
+            -c 'SELECT pg_is_in_recovery()' 2>/dev/null)" = t ] && return 0
+        sleep 0.1
+    done
+    echo "the standby did not take connections again" >&2
+    cat "$dir/standby.log" >&2
+    exit 1
+}
+
 stop_standby() {
     local dir
     dir=$(sed -n 's/^dir=//p' "$state")
@@ -132,6 +151,7 @@ stop_standby() {
 case "$1" in
     start) start ;;
     stop-standby) stop_standby ;;
+    start-standby) start_standby_again ;;
     stop) stop ;;
-    *) echo "usage: $0 start|stop|stop-standby STATE" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop|stop-standby|start-standby STATE" >&2; exit 2 ;;
 esac

@@ -4,13 +4,15 @@
 #   start STATE CLUSTER [SETTING=VALUE...]
 #                starts pgbouncer in a new temporary directory, listening only on a
 #                Unix socket in that directory and on 127.0.0.1 at a free port, in
-#                transaction mode and pgbouncer's default settings otherwise, each
-#                SETTING=VALUE (default_pool_size=1, max_client_conn=1...) after them.
+#                transaction mode, server connections closed after 20 s idle, and
+#                pgbouncer's default settings otherwise, each SETTING=VALUE
+#                (default_pool_size=1, max_client_conn=1...) after them.
 #                The database "normodoc" is the cluster's, over TCP; a role logs in
 #                with its own password on the cluster, which pgbouncer looks up there
 #                (auth_query) as the role normodoc_pooler, which may only call the
 #                look-up function normodoc_pooler_lookup. Writes "dir=..." and
-#                "port=..." into STATE.
+#                "port=..." into STATE. With NORMODOC_POOLER_SERVER_PORT set, the pooler
+#                reaches the server at that port of 127.0.0.1 instead (a fault proxy's).
 #   stop STATE   stops that pooler and removes its directory and STATE.
 set -euo pipefail
 command -v pgbouncer >/dev/null || { echo "pgbouncer not found (Debian package pgbouncer)" >&2; exit 1; }
@@ -36,7 +38,7 @@ stop() {
 }
 
 start() {
-    local cluster=$1 cluster_dir cluster_port dir port started=""
+    local cluster=$1 cluster_dir cluster_port dir port pid started=""
     shift
     stop
     cluster_dir=$(sed -n 's/^dir=//p' "$cluster")
@@ -62,11 +64,14 @@ GRANT EXECUTE ON FUNCTION public.normodoc_pooler_lookup(text) TO normodoc_pooler
 SQL
     echo '"normodoc_pooler" "pooler"' >"$dir/userlist.txt"
     [ "$(id -u)" -eq 0 ] && chown nobody "$dir" "$dir/userlist.txt"
+    # Ports below Linux's default range of ephemeral ones (32768 on): a port that an
+    # outgoing connection used lately is in TIME-WAIT there, which pgbouncer's bind
+    # fails on.
     for _ in $(seq 20); do
-        port=$((20000 + RANDOM % 40000))
+        port=$((20000 + RANDOM % 12768))
         {
             echo "[databases]"
-            echo "normodoc = host=127.0.0.1 port=$cluster_port dbname=normodoc"
+            echo "normodoc = host=127.0.0.1 port=${NORMODOC_POOLER_SERVER_PORT:-$cluster_port} dbname=normodoc"
             echo "[pgbouncer]"
             echo "listen_addr = 127.0.0.1"
             echo "listen_port = $port"
@@ -74,6 +79,9 @@ SQL
             echo "pidfile = $dir/pgbouncer.pid"
             echo "logfile = $dir/pgbouncer.log"
             echo "pool_mode = transaction"
+            # A test's role is a pool of its own: with the default of 600 s each kept
+            # its server connection, and repeated runs used up the cluster's slots.
+            echo "server_idle_timeout = 20"
             echo "auth_type = scram-sha-256"
             echo "auth_file = $dir/userlist.txt"
             echo "auth_user = normodoc_pooler"
@@ -81,8 +89,10 @@ SQL
             for setting in "$@"; do echo "${setting%%=*} = ${setting#*=}"; done
         } >"$dir/pgbouncer.ini"
         if as_owner pgbouncer -d -q "$dir/pgbouncer.ini" 2>>"$dir/start.log"; then
+            # Over TCP, where the tests connect: a pooler that could not bind its TCP
+            # port only warns and goes on with the Unix socket alone.
             for _ in $(seq 50); do
-                if PGPASSWORD=reader psql -X -q -h "$dir" -p "$port" -U normodoc_reader \
+                if PGPASSWORD=reader psql -X -q -h 127.0.0.1 -p "$port" -U normodoc_reader \
                     -d normodoc -c 'SELECT 1' >/dev/null 2>&1; then
                     started=1
                     break
@@ -90,8 +100,11 @@ SQL
                 sleep 0.1
             done
             [ -n "$started" ] && break
-            [ -f "$dir/pgbouncer.pid" ] && kill "$(cat "$dir/pgbouncer.pid")" 2>/dev/null || true
-            sleep 0.2
+            if [ -f "$dir/pgbouncer.pid" ]; then
+                pid=$(cat "$dir/pgbouncer.pid")
+                kill "$pid" 2>/dev/null || true
+                for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            fi
         fi
     done
     [ -n "$started" ] || { cat "$dir/start.log" "$dir/pgbouncer.log" >&2 2>/dev/null; exit 1; }

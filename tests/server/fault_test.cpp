@@ -2,7 +2,9 @@
 // the tests' own: the event loop keeps running while the program waits (a timer in
 // the test measures it), the deadline ends every wait with one message that says
 // what happened, the next move reads on once the fault is over, and nothing is
-// written on the server.
+// written on the server. Each case runs straight to the server and again through
+// pgbouncer in transaction mode, the proxy then between the program and the pooler,
+// where a workstation's network is.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -113,11 +115,15 @@ struct Fault {
     FaultProxy& proxy;
     Cluster& cluster;
     const std::string& session;  // application_name of the program's session
+    const std::string& user;     // its role
     const std::string& schema;   // where the session reads AllDocument
-    // The server process of the session, for SIGSTOP.
+    // The server process of the session, for SIGSTOP: through the pooler, the server
+    // connection of the case's own pool, which pgbouncer gives the client's
+    // application_name (and its look-up connection too, under another role).
     int backend() const {
-        return std::stoi(cluster.value(
-            "SELECT pid FROM pg_stat_activity WHERE application_name = '" + session + "'"));
+        return std::stoi(
+            cluster.value("SELECT pid FROM pg_stat_activity WHERE application_name = '" + session +
+                          "' AND usename = '" + user + "'"));
     }
 };
 
@@ -131,6 +137,7 @@ struct FaultCase {
     const char* line = "";              // how the waiting line begins, if the wait is long
     bool ownTable = false;              // reads a copy of the table in a schema of its own
     bool tls = false;                   // over TLS, verifying the server as the README's example
+    const char* directOnly = nullptr;   // why the case does not run through the pooler
 };
 
 std::function<void(Fault&)> pass = [](Fault& f) { f.proxy.pass(); };
@@ -163,7 +170,8 @@ const FaultCase kCases[] = {
     {"dead_link_while_browsing", false, [](Fault& f) { f.proxy.stall(); }, pass,
      kSilent + within(Db::kQueryDeadline), Db::kQueryDeadline, "Ожидание ответа сервера «"},
     {"dead_link_at_log_in", true, [](Fault& f) { f.proxy.stall(); }, pass,
-     kSilent + within(Db::kLogInDeadline), Db::kLogInDeadline, "Подключение к серверу «"},
+     kSilent + within(Db::kLogInDeadline), Db::kLogInDeadline, "Подключение к серверу «", false,
+     false, "the link is dead before the pooler is reached: the same bytes as straight"},
     // The server lets the program in and says nothing more: the log-in is over, and
     // finding the table is a query, under the query's deadline.
     {"silent_after_log_in", true, [](Fault& f) { f.proxy.stallAfterLogIn(); }, pass,
@@ -187,14 +195,31 @@ const FaultCase kCases[] = {
      "соединение с сервером потеряно", 0ms},
     {"slow_link", true, [](Fault& f) { f.proxy.delay(kSlowLink); }, pass, "", 0ms},
     {"slow_link_over_tls", true, [](Fault& f) { f.proxy.delay(kSlowTlsLink); }, pass, "", 0ms, "",
-     false, true},
+     false, true, "the throwaway pooler takes no TLS (client_tls_sslmode = disable)"},
 };
 
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
+// A case on its route: straight to the cluster, or through the pooler of a pool of
+// one server connection (server_pgbouncer_start).
+struct Routed {
+    FaultCase c;
+    bool pooler;
+    std::string name() const { return c.name + std::string(pooler ? "_through_pgbouncer" : ""); }
+};
+
+std::vector<Routed> routed() {
+    std::vector<Routed> all;
+    for (const FaultCase& c : kCases) all.push_back({c, false});
+    for (const FaultCase& c : kCases) {
+        if (c.directOnly == nullptr) all.push_back({c, true});
+    }
+    return all;
 }
 
-class ServerFault : public ::testing::TestWithParam<FaultCase> {};
+void PrintTo(const Routed& r, std::ostream* out) {
+    *out << r.name();
+}
+
+class ServerFault : public ::testing::TestWithParam<Routed> {};
 
 std::string tableDigest(Cluster& cluster) {
     return cluster.value(
@@ -202,19 +227,22 @@ std::string tableDigest(Cluster& cluster) {
         "public.AllDocument t");
 }
 
-// The connection string of a case, through the proxy.
+// The connection string of a case, through the proxy; `user` is the role. A pooler
+// takes no start-up options: there the schema is the role's setting.
 std::string connectionOf(const FaultCase& c, Cluster& cluster, const FaultProxy& proxy,
-                         const std::string& session, const std::string& schema) {
-    std::string s =
-        "host=127.0.0.1 port=" + std::to_string(proxy.port()) +
-        " dbname=normodoc user=normodoc_reader password=reader application_name=" + session;
-    if (c.ownTable) s += " options='-c search_path=" + schema + "'";
+                         const std::string& session, const std::string& user,
+                         const std::string& schema, bool pooler) {
+    std::string s = "host=127.0.0.1 port=" + std::to_string(proxy.port()) +
+                    " dbname=normodoc user=" + user +
+                    " password=reader application_name=" + session;
+    if (c.ownTable && !pooler) s += " options='-c search_path=" + schema + "'";
     if (c.tls) s += " sslmode=verify-full sslrootcert=" + cluster.certificate();
     return s;
 }
 
 TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
-    const FaultCase& c = GetParam();
+    const FaultCase& c = GetParam().c;
+    const bool pooler = GetParam().pooler;
     Cluster& cluster = c.tls ? Cluster::tls() : Cluster::get();
     ASSERT_TRUE(cluster.up());
     const std::string before = tableDigest(cluster);
@@ -226,11 +254,22 @@ TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
                      "GRANT SELECT ON " +
                      schema + ".AllDocument TO normodoc_reader");
     }
-    FaultProxy proxy("127.0.0.1", static_cast<std::uint16_t>(std::stoi(cluster.port())));
-    const std::string session = std::string(c.name) + "_" + std::to_string(getpid());
-    Fault fault{proxy, cluster, session, schema};
+    const std::string session = GetParam().name() + "_" + std::to_string(getpid());
+    // Through the pooler a role of the case's own, so that the pool's one server
+    // connection is the case's alone while other cases run at the same time.
+    std::string user = "normodoc_reader";
+    std::string target = cluster.port();
+    if (pooler) {
+        target = testing::poolerPort();
+        ASSERT_FALSE(target.empty()) << "no pooler (run the tests through ctest)";
+        user = "r_" + session;
+        cluster.exec("CREATE ROLE " + user + " LOGIN PASSWORD 'reader' IN ROLE normodoc_reader; " +
+                     "ALTER ROLE " + user + " SET search_path = " + schema);
+    }
+    FaultProxy proxy("127.0.0.1", static_cast<std::uint16_t>(std::stoi(target)));
+    Fault fault{proxy, cluster, session, user, schema};
     WatchedWait wait;
-    PostgresDatabase database(connectionOf(c, cluster, proxy, session, schema), wait);
+    PostgresDatabase database(connectionOf(c, cluster, proxy, session, user, schema, pooler), wait);
     testing::LoopWatch watch;
     std::string error;
     std::unique_ptr<RecordCursor> cursor;
@@ -260,7 +299,7 @@ TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
     const auto blocked = watch.longestBlock();
     std::printf("[ figures  ] %s: longest block of the event loop %lld ms, %s after %lld ms\n",
-                c.name, static_cast<long long>(blocked.count()),
+                GetParam().name().c_str(), static_cast<long long>(blocked.count()),
                 c.said.empty() ? "answer" : "message", static_cast<long long>(took.count()));
     // A frozen loop would be blocked for the whole wait: seconds, not a fraction.
     EXPECT_LT(blocked, 1000ms);
@@ -309,8 +348,8 @@ TEST_P(ServerFault, TheWindowLivesTheDeadlineHoldsAndTheNextMoveRecovers) {
     EXPECT_EQ(tableDigest(cluster), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ServerFault, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ServerFault, ::testing::ValuesIn(routed()),
+                         [](const auto& info) { return info.param.name(); });
 
 // Escape abandons a wait at once, with the data control's message, and the window
 // takes no other input meanwhile.

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -15,6 +18,7 @@
 
 #include "server/cluster.h"
 #include "storage/postgres_database.h"
+#include "support/fault_proxy.h"
 #include "support/open_table.h"
 
 namespace normodoc {
@@ -161,6 +165,97 @@ void awaitConnections(Reader& reader, const std::string& count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(reader.connections(), count);
+}
+
+// The pooler's own connection to the server ended while a workstation browses (the
+// server restarted, its administrator ended the session): pgbouncer takes a new one
+// for the next transaction, unless the move comes before it has seen the loss, and
+// then ends the workstation's connection too. One box at most, saying the connection
+// was lost, and the move after it reads on from the record on display.
+TEST(Pooler, AServerConnectionLostBehindThePoolerCostsOneBoxAtMost) {
+    const std::string port = poolerPort();
+    ASSERT_FALSE(port.empty()) << "no pooler (run the tests through ctest)";
+    Reader reader(6);
+    std::string error;
+    auto c = openServer(reader.through(port), error);
+    ASSERT_NE(c, nullptr) << error;
+    int shown = 1;
+    // Once with the server process gone before the move, once with the move at once.
+    for (const bool awaited : {true, false}) {
+        SCOPED_TRACE(awaited ? "awaited" : "at once");
+        reader.cluster.value(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = '" +
+            reader.role + "'");
+        if (awaited) awaitConnections(reader, "0");
+        bool moved = c->moveNext();
+        if (!moved) {
+            EXPECT_TRUE(contains(c->moveError(), "соединение с сервером потеряно"))
+                << c->moveError();
+            EXPECT_EQ(c->values()[0], kShown(shown));
+            moved = c->moveNext();
+        }
+        ASSERT_TRUE(moved) << c->moveError();
+        EXPECT_EQ(c->moveError(), "");
+        EXPECT_EQ(c->values()[0], kShown(++shown));
+    }
+}
+
+// A pooler of the test's own, in front of a fault proxy in front of the cluster: the
+// pooler's link to the server can go dead or be cut.
+class PoolerBehindProxy {
+  public:
+    PoolerBehindProxy()
+        : proxy("127.0.0.1", static_cast<std::uint16_t>(std::stoi(Cluster::get().port()))) {
+        const std::string command = "NORMODOC_POOLER_SERVER_PORT=" + std::to_string(proxy.port()) +
+                                    " " NORMODOC_SOURCE_DIR "/tools/pg-test-pooler.sh start " +
+                                    state_ + " " NORMODOC_PG_STATE " default_pool_size=1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        port = poolerPort(state_.c_str());
+    }
+    ~PoolerBehindProxy() {
+        std::system((NORMODOC_SOURCE_DIR "/tools/pg-test-pooler.sh stop " + state_).c_str());
+    }
+
+    testing::FaultProxy proxy;
+    std::string port;
+
+  private:
+    std::string state_ = std::string(NORMODOC_PGB_STATE) + "-proxied-" + std::to_string(getpid());
+};
+
+// The pooler's link to the server dead while a workstation browses: the pooler holds
+// the query, and the program's deadline ends the wait with the box of a silent
+// server; the record stays, and the move after the link is back reads on. Cut, it
+// costs one box at most, as a lost server connection does.
+TEST(Pooler, ADeadOrCutLinkBetweenPoolerAndServerIsToldOnceAndTheNextMoveReads) {
+    PoolerBehindProxy pooler;
+    ASSERT_FALSE(pooler.port.empty());
+    Reader reader(5);
+    std::string error;
+    auto c = openServer(reader.through(pooler.port), error);
+    ASSERT_NE(c, nullptr) << error;
+    pooler.proxy.stall();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c->moveNext());
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(contains(
+        c->moveError(),
+        "сервер не ответил за " + std::to_string(PostgresDatabase::kQueryDeadline.count()) + " с"))
+        << c->moveError();
+    EXPECT_GE(took, PostgresDatabase::kQueryDeadline - std::chrono::milliseconds(100));
+    EXPECT_EQ(c->values()[0], kShown(1));
+    pooler.proxy.pass();
+    ASSERT_TRUE(c->moveNext()) << c->moveError();
+    EXPECT_EQ(c->values()[0], kShown(2));
+
+    pooler.proxy.closeAll();
+    bool moved = c->moveNext();
+    if (!moved) {
+        EXPECT_TRUE(contains(c->moveError(), "соединение с сервером потеряно")) << c->moveError();
+        moved = c->moveNext();
+    }
+    ASSERT_TRUE(moved) << c->moveError();
+    EXPECT_EQ(c->values()[0], kShown(3));
 }
 
 const char* const kOverloaded = "сервер перегружен: слишком много подключений";

@@ -354,6 +354,29 @@ const Cause kCauses[] = {
                "файл PostgreSQL не читает. Оставьте доступ к файлу только его владельцу (chmod "
                "0600 <HOME>/pgpass) и попробуйте снова."},
      {kWrongPassword}},
+    // A pooler takes no start-up options of the user's own, from the string or from
+    // PGOPTIONS; the box tells that, not a lost connection.
+    {"pooler_refuses_the_strings_options",
+     [](Cluster&, Environment&) {
+         return "host=127.0.0.1 port=" + testing::poolerPort() +
+                " dbname=normodoc user=normodoc_reader password=reader "
+                "options='-c search_path=public'";
+     },
+     {"Не удаётся открыть базу данных «normodoc» на сервере «127.0.0.1, порт <POOLER>»: пул "
+      "подключений (например, pgbouncer) не принимает параметр запуска «options». Уберите "
+      "«options» из NORMODOC_DATABASE (схему и другие настройки пользователя задают на "
+      "сервере: ALTER ROLE … SET) или попросите администратора добавить «options» в "
+      "ignore_startup_parameters пула.",
+      "\n\n", "unsupported startup parameter: options"},
+     {"потеряно", kNetwork}},
+    {"pooler_refuses_options_from_the_environment",
+     [](Cluster&, Environment& e) {
+         e.set("PGOPTIONS", "-c search_path=public");
+         return "host=127.0.0.1 port=" + testing::poolerPort() +
+                " dbname=normodoc user=normodoc_reader password=reader";
+     },
+     {"не принимает параметр запуска «options». Уберите переменную окружения PGOPTIONS (схему"},
+     {"потеряно", "NORMODOC_DATABASE ("}},
     {"password_file_others_may_read_named_in_the_string",
      [](Cluster& c, Environment& e) {
          return onSocket(c, "user=normodoc_reader passfile=" +
@@ -400,6 +423,7 @@ TEST(ServerCauses, EachBoxTellsTheTrueCause) {
             for (const auto& [mark, value] :
                  {std::pair<std::string, std::string>{"<DIR>", cluster.dir()},
                   {"<PORT>", cluster.port()},
+                  {"<POOLER>", testing::poolerPort()},
                   {"<HOME>", environment.dir()}}) {
                 for (auto at = part.find(mark); at != std::string::npos; at = part.find(mark)) {
                     part.replace(at, mark.size(), value);
@@ -519,6 +543,8 @@ void cutConnections(Cluster& cluster, const std::string& name) {
 // says what happened, names the server and the database and never the password;
 // the record on display stays. The next move connects anew: it reads on from that
 // record once the server can serve it, and fails again, told anew, while it cannot.
+// The same through the pooler, but for the lost connection, which there is the
+// pooler's own to the server (tests/server/pooler_test.cpp).
 struct Interruption {
     const char* name;
     // Breaks the reading of the open session `name`, which reads `schema`.
@@ -526,69 +552,86 @@ struct Interruption {
     const char* said;    // what happened, in the message
     const char* reason;  // the server's, part of the message's second paragraph
     bool recovers;       // whether the next move reads on
+    bool throughPooler;  // whether it runs through the pooler too
 };
 
 const Interruption kInterruptions[] = {
     {"connection_lost",
      [](Cluster& c, const std::string& name, const std::string&) { cutConnections(c, name); },
-     "соединение с сервером потеряно", "terminating connection", true},
+     "соединение с сервером потеряно", "terminating connection", true, false},
     {"table_dropped",
      [](Cluster& c, const std::string&, const std::string& schema) {
          c.exec("DROP TABLE " + schema + ".AllDocument");
      },
-     "в базе нет таблицы «AllDocument»", "does not exist", false},
+     "в базе нет таблицы «AllDocument»", "does not exist", false, true},
     {"right_revoked",
      [](Cluster& c, const std::string&, const std::string& schema) {
          c.exec("REVOKE SELECT ON " + schema + ".AllDocument FROM normodoc_reader");
      },
-     "не разрешено читать таблицу «AllDocument»", "permission denied", false},
+     "не разрешено читать таблицу «AllDocument»", "permission denied", false, true},
 };
 
 TEST(ServerConnection, ReadingThatFailsWhileBrowsingKeepsTheRecordAndTheNextMoveConnectsAnew) {
     Cluster& cluster = Cluster::get();
     for (const Interruption& i : kInterruptions) {
-        SCOPED_TRACE(i.name);
-        const std::string schema = cluster.newSchema();
-        cluster.exec("CREATE TABLE " + schema +
-                     ".AllDocument AS SELECT * FROM public.AllDocument; GRANT SELECT ON " + schema +
-                     ".AllDocument TO normodoc_reader");
-        const std::string name = std::string(i.name) + "_" + std::to_string(getpid());
-        std::string error;
-        auto c = openServer("postgresql://normodoc_reader:reader@/normodoc?host=" + cluster.dir() +
-                                "&port=" + cluster.port() + "&application_name=" + name +
-                                "&options=-c%20search_path%3D" + schema,
-                            error);
-        ASSERT_NE(c, nullptr) << error;
-        ASSERT_TRUE(c->moveNext());
-        const std::vector<std::string> shown = c->values();
-        EXPECT_EQ(shown.at(0), "ЦРБ/176");
-        EXPECT_EQ(c->moveError(), "");
-        i.interrupt(cluster, name, schema);
+        for (const bool pooler : {false, true}) {
+            if (pooler && !i.throughPooler) continue;
+            SCOPED_TRACE(std::string(i.name) + (pooler ? " through the pooler" : ""));
+            const std::string schema = cluster.newSchema();
+            cluster.exec("CREATE TABLE " + schema +
+                         ".AllDocument AS SELECT * FROM public.AllDocument; GRANT SELECT ON " +
+                         schema + ".AllDocument TO normodoc_reader");
+            const std::string name = std::string(i.name) + "_" + std::to_string(getpid());
+            // A pooler takes no start-up options: there the schema is the role's setting.
+            std::string connection =
+                "postgresql://normodoc_reader:reader@/normodoc?host=" + cluster.dir() +
+                "&port=" + cluster.port() + "&application_name=" + name +
+                "&options=-c%20search_path%3D" + schema;
+            std::string server = cluster.dir() + ", порт " + cluster.port();
+            if (pooler) {
+                cluster.exec("CREATE ROLE r_" + schema + " LOGIN PASSWORD 'reader' IN ROLE " +
+                             "normodoc_reader; ALTER ROLE r_" + schema +
+                             " SET search_path = " + schema);
+                connection = "postgresql://r_" + schema +
+                             ":reader@127.0.0.1:" + testing::poolerPort() +
+                             "/normodoc?application_name=" + name;
+                server = "127.0.0.1, порт " + testing::poolerPort();
+            }
+            std::string error;
+            auto c = openServer(connection, error);
+            ASSERT_NE(c, nullptr) << error;
+            ASSERT_TRUE(c->moveNext());
+            const std::vector<std::string> shown = c->values();
+            EXPECT_EQ(shown.at(0), "ЦРБ/176");
+            EXPECT_EQ(c->moveError(), "");
+            i.interrupt(cluster, name, schema);
 
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(c->moveNext());
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-        const std::string message = c->moveError();
-        EXPECT_TRUE(contains(message, "Чтение базы данных «normodoc» на сервере «" + cluster.dir() +
-                                          ", порт " + cluster.port() + "» прервано: "))
-            << message;
-        EXPECT_TRUE(contains(message.substr(0, message.find("\n\n")), i.said)) << message;
-        EXPECT_TRUE(contains(message, "\n\n")) << message;
-        EXPECT_TRUE(contains(message.substr(message.find("\n\n")), i.reason)) << message;
-        EXPECT_FALSE(contains(message, ":reader")) << message;
-        EXPECT_TRUE(testing::fitsWindows1251(message.substr(0, message.find("\n\n")))) << message;
-        EXPECT_EQ(c->values(), shown);
-        if (i.recovers) {
-            EXPECT_TRUE(c->moveNext()) << c->moveError();
-            EXPECT_EQ(c->values().at(0), "ЦД/206") << "not on from the record on display";
-            EXPECT_TRUE(c->movePrevious());
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_FALSE(c->moveNext());
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+            const std::string message = c->moveError();
+            EXPECT_TRUE(contains(
+                message, "Чтение базы данных «normodoc» на сервере «" + server + "» прервано: "))
+                << message;
+            EXPECT_TRUE(contains(message.substr(0, message.find("\n\n")), i.said)) << message;
+            EXPECT_TRUE(contains(message, "\n\n")) << message;
+            EXPECT_TRUE(contains(message.substr(message.find("\n\n")), i.reason)) << message;
+            EXPECT_FALSE(contains(message, ":reader")) << message;
+            EXPECT_TRUE(testing::fitsWindows1251(message.substr(0, message.find("\n\n"))))
+                << message;
             EXPECT_EQ(c->values(), shown);
-        } else {
-            for (auto move : {&RecordCursor::moveFirst, &RecordCursor::movePrevious,
-                              &RecordCursor::moveLast, &RecordCursor::moveNext}) {
-                EXPECT_FALSE(((*c).*move)());
-                EXPECT_TRUE(contains(c->moveError(), i.said)) << c->moveError();
+            if (i.recovers) {
+                EXPECT_TRUE(c->moveNext()) << c->moveError();
+                EXPECT_EQ(c->values().at(0), "ЦД/206") << "not on from the record on display";
+                EXPECT_TRUE(c->movePrevious());
                 EXPECT_EQ(c->values(), shown);
+            } else {
+                for (auto move : {&RecordCursor::moveFirst, &RecordCursor::movePrevious,
+                                  &RecordCursor::moveLast, &RecordCursor::moveNext}) {
+                    EXPECT_FALSE(((*c).*move)());
+                    EXPECT_TRUE(contains(c->moveError(), i.said)) << c->moveError();
+                    EXPECT_EQ(c->values(), shown);
+                }
             }
         }
     }

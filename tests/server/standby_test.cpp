@@ -136,6 +136,15 @@ TEST_F(StandbyPair, ReadsGoToTheStandbyAndOnFromThePrimaryWhenItStops) {
     const std::string stop = std::string(NORMODOC_SOURCE_DIR) +
                              "/tools/pg-test-cluster.sh stop-standby " + NORMODOC_PG_STANDBY_STATE;
     ASSERT_EQ(std::system(stop.c_str()), 0);
+    // Started again at the end, so that a repeated run finds the pair as this one did.
+    struct Restart {
+        ~Restart() {
+            const std::string start = std::string(NORMODOC_SOURCE_DIR) +
+                                      "/tools/pg-test-cluster.sh start-standby " +
+                                      NORMODOC_PG_STANDBY_STATE;
+            EXPECT_EQ(std::system(start.c_str()), 0);
+        }
+    } restart;
     int boxes = 0;
     std::size_t at = 1;
     const auto began = Clock::now();
