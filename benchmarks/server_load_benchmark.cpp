@@ -15,16 +15,19 @@
 #include <libpq-fe.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -48,9 +51,9 @@ const std::string kScripts = NORMODOC_SOURCE_DIR "/tools/";
 
 // The pooler's settings, as the README proposes them for a railway, and the look-up
 // role allowed the admin console's SHOW commands.
-const std::vector<std::string> kPoolerSettings = {
-    "default_pool_size=20", "max_client_conn=11000", "listen_backlog=4096",
-    "stats_users=normodoc_pooler"};
+const std::vector<std::string> kPoolerSettings = {"default_pool_size=20", "max_client_conn=11000",
+                                                  "listen_backlog=4096",
+                                                  "stats_users=normodoc_pooler"};
 
 // The key=value lines of a state file the scripts write.
 std::map<std::string, std::string> readState(const std::string& path) {
@@ -85,7 +88,8 @@ struct Throwaway {
         return true;
     }
     void stopPooler() {
-        [[maybe_unused]] int rc = std::system((kScripts + "pg-test-pooler.sh stop " + pooler).c_str());
+        [[maybe_unused]] int rc =
+            std::system((kScripts + "pg-test-pooler.sh stop " + pooler).c_str());
         pool.clear();
     }
     ~Throwaway() {
@@ -119,21 +123,14 @@ double cpuSeconds(long pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double selfCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // What the monitor saw over a run.
 struct Watched {
-    long peakBackends = 0;     // client backends of the database "normodoc"
-    long peakBackendKiB = 0;   // their PSS together, at its largest
-    long peakPoolerKiB = 0;    // pgbouncer's PSS, at its largest
-    long peakServerSide = 0;   // SHOW POOLS: sv_active + sv_idle + sv_used, at its largest
-    long peakWaiting = 0;      // SHOW POOLS: cl_waiting, at its largest
-    long maxWaitMs = 0;        // SHOW POOLS: maxwait, at its largest
+    long peakBackends = 0;    // client backends of the database "normodoc"
+    long peakBackendKiB = 0;  // their PSS together, at its largest
+    long peakPoolerKiB = 0;   // pgbouncer's PSS, at its largest
+    long peakServerSide = 0;  // SHOW POOLS: sv_active + sv_idle + sv_used, at its largest
+    long peakWaiting = 0;     // SHOW POOLS: cl_waiting, at its largest
+    long maxWaitMs = 0;       // SHOW POOLS: maxwait, at its largest
 };
 
 struct Connection {
@@ -173,11 +170,12 @@ const char* const kBackends =
 // Samples the server (and the pooler) every 200 ms, memory every second, until `stop`.
 class Monitor {
   public:
-    Monitor(const Throwaway& t) : server_("host=" + t.server.at("dir") + " port=" + t.server.at("port") +
-                                          " user=postgres dbname=postgres") {
+    Monitor(const Throwaway& t)
+        : server_("host=" + t.server.at("dir") + " port=" + t.server.at("port") +
+                  " user=postgres dbname=postgres") {
         if (!t.pool.empty()) {
-            console_ = std::make_unique<Connection>("host=" + t.pool.at("dir") + " port=" +
-                                                    t.pool.at("port") +
+            console_ = std::make_unique<Connection>("host=" + t.pool.at("dir") +
+                                                    " port=" + t.pool.at("port") +
                                                     " user=normodoc_pooler password=pooler "
                                                     "dbname=pgbouncer");
             std::ifstream pid(t.pool.at("dir") + "/pgbouncer.pid");
@@ -202,7 +200,8 @@ class Monitor {
             long kib = 0;
             for (const auto& row : pids) kib += pssKiB(std::atol(row[0].c_str()));
             seen_.peakBackendKiB = std::max(seen_.peakBackendKiB, kib);
-            if (poolerPid_ > 0) seen_.peakPoolerKiB = std::max(seen_.peakPoolerKiB, pssKiB(poolerPid_));
+            if (poolerPid_ > 0)
+                seen_.peakPoolerKiB = std::max(seen_.peakPoolerKiB, pssKiB(poolerPid_));
         }
         if (!console_ || !console_->ok()) return;
         PGresult* r = PQexec(console_->c, "SHOW POOLS");
@@ -212,8 +211,8 @@ class Monitor {
                 return j < 0 ? 0L : std::atol(PQgetvalue(r, i, j));
             };
             if (std::string(PQgetvalue(r, i, PQfnumber(r, "database"))) != "normodoc") continue;
-            seen_.peakServerSide = std::max(seen_.peakServerSide,
-                                            field("sv_active") + field("sv_idle") + field("sv_used"));
+            seen_.peakServerSide = std::max(
+                seen_.peakServerSide, field("sv_active") + field("sv_idle") + field("sv_used"));
             seen_.peakWaiting = std::max(seen_.peakWaiting, field("cl_waiting"));
             seen_.maxWaitMs =
                 std::max(seen_.maxWaitMs, field("maxwait") * 1000 + field("maxwait_us") / 1000);
@@ -314,13 +313,22 @@ void workstation(int index, const Plan& plan, Clock::time_point start, Tally& ta
         }
         const auto t0 = Clock::now();
         switch (act) {
-            case Act::Next: cursor->moveNext(); break;
-            case Act::Previous: cursor->movePrevious(); break;
-            case Act::First: cursor->moveFirst(); break;
-            default: cursor->moveLast(); break;
+            case Act::Next:
+                cursor->moveNext();
+                break;
+            case Act::Previous:
+                cursor->movePrevious();
+                break;
+            case Act::First:
+                cursor->moveFirst();
+                break;
+            default:
+                cursor->moveLast();
+                break;
         }
         if (t0 >= steadyFrom) moves.push_back(Millis(Clock::now() - t0).count());
-        if (const std::string error = cursor->moveError(); !error.empty()) failed(error, moveErrors);
+        if (const std::string error = cursor->moveError(); !error.empty())
+            failed(error, moveErrors);
     }
     cursor.reset();
     tally.add(opens, moves, openErrors, moveErrors, overloads, reasons);
@@ -341,22 +349,22 @@ struct Run {
 
 // The run's figures as one row of the README's table, and what explains them below it.
 void report(const Run& run, Tally& t, const Watched& w, long leftOpen, double driverCores,
-            double poolerCores, double seconds) {
+            double poolerCores, double seconds, std::size_t processes) {
     const double n = run.workstations;
     const std::size_t opens = t.opens.size(), moves = t.moves.size();
-    std::printf("| %d | %s | %.1f / %.1f ms | %.2f / %.2f ms | %ld | %s | %.2f MiB | %ld (%ld) |\n",
-                run.workstations, run.through.c_str(), percentile(t.opens, 50),
-                percentile(t.opens, 99), percentile(t.moves, 50), percentile(t.moves, 99),
-                w.peakBackends,
-                (run.through == "pooler" ? std::to_string(w.peakServerSide) : std::string("—")).c_str(),
-                (w.peakBackendKiB + w.peakPoolerKiB) / 1024.0 / n, t.openErrors + t.moveErrors,
-                t.overloads);
-    std::printf("    %zu opens, %zu moves measured (%.0f a second); backends %.2f MiB, "
-                "pgbouncer %.1f MiB in all; clients waiting at most %ld, %ld ms; driver %.1f "
-                "cores, pgbouncer %.2f; connections left open after: %ld\n",
-                opens, moves, moves / seconds, w.peakBackendKiB / 1024.0,
-                w.peakPoolerKiB / 1024.0, w.peakWaiting, w.maxWaitMs, driverCores, poolerCores,
-                leftOpen);
+    std::printf(
+        "| %d | %s | %.1f / %.1f ms | %.2f / %.2f ms | %ld | %s | %.2f MiB | %ld (%ld) |\n",
+        run.workstations, run.through.c_str(), percentile(t.opens, 50), percentile(t.opens, 99),
+        percentile(t.moves, 50), percentile(t.moves, 99), w.peakBackends,
+        (run.through == "pooler" ? std::to_string(w.peakServerSide) : std::string("—")).c_str(),
+        (w.peakBackendKiB + w.peakPoolerKiB) / 1024.0 / n, t.openErrors + t.moveErrors,
+        t.overloads);
+    std::printf(
+        "    %zu opens, %zu moves measured (%.0f a second); backends %.2f MiB, "
+        "pgbouncer %.1f MiB in all; clients waiting at most %ld, %ld ms; driver %.1f "
+        "cores in %zu processes, pgbouncer %.2f; connections left open after: %ld\n",
+        opens, moves, moves / seconds, w.peakBackendKiB / 1024.0, w.peakPoolerKiB / 1024.0,
+        w.peakWaiting, w.maxWaitMs, driverCores, processes, poolerCores, leftOpen);
     for (const auto& [text, count] : t.reasons) std::printf("    %ld× %s\n", count, text.c_str());
     std::fflush(stdout);
 }
@@ -371,8 +379,8 @@ long leftOpen(const Monitor& monitor, bool pooled) {
             left = 0;
             // SHOW POOLS: database, user, cl_active, cl_waiting...
             for (const auto& row : console->rows("SHOW POOLS")) {
-                if (!row.empty() && row[0] == "normodoc") left += std::atol(row[2].c_str()) +
-                                                                  std::atol(row[3].c_str());
+                if (!row.empty() && row[0] == "normodoc")
+                    left += std::atol(row[2].c_str()) + std::atol(row[3].c_str());
             }
         } else {
             left = monitor.backendsNow();
@@ -383,32 +391,126 @@ long leftOpen(const Monitor& monitor, bool pooled) {
     return left;
 }
 
-void runOne(Throwaway& t, const Run& run, Plan plan) {
+// The bytes of `fd` up to its end.
+std::string readToEnd(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0 && errno != EINTR) break;
+    }
+    return bytes;
+}
+
+// Workstations [first, first + count) of the plan as threads of a process of its own,
+// which hands what they measured back through a pipe. Each driver process has a libcrypto
+// of its own: its locks, taken for every digest of the SCRAM log-in, made one process of
+// 10,000 threads spend 7 of its 8 cores waiting on them, and the driver the bottleneck.
+pid_t startDriver(const Plan& plan, int first, int count, Clock::time_point start, int& out) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid != 0) {
+        close(ends[1]);
+        out = ends[0];
+        return pid;
+    }
+    close(ends[0]);
+    Tally tally;
+    std::vector<std::thread> threads;
+    for (int i = first; i < first + count; ++i) {
+        threads.emplace_back(workstation, i, std::cref(plan), start, std::ref(tally));
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::string bytes;
+    auto put = [&](const void* data, std::size_t size) {
+        bytes.append(static_cast<const char*>(data), size);
+    };
+    const long head[] = {static_cast<long>(tally.opens.size()),
+                         static_cast<long>(tally.moves.size()), tally.openErrors, tally.moveErrors,
+                         tally.overloads};
+    put(head, sizeof head);
+    put(tally.opens.data(), tally.opens.size() * sizeof(double));
+    put(tally.moves.data(), tally.moves.size() * sizeof(double));
+    for (const auto& [text, n] : tally.reasons) bytes += std::to_string(n) + " " + text + "\n";
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+}
+
+// Merges what one driver process measured (as startDriver writes it) into `tally`.
+void merge(const std::string& bytes, Tally& tally) {
+    long head[5] = {};
+    if (bytes.size() < sizeof head) return;
+    std::memcpy(head, bytes.data(), sizeof head);
+    const std::size_t opens = static_cast<std::size_t>(head[0]);
+    const std::size_t moves = static_cast<std::size_t>(head[1]);
+    if (bytes.size() < sizeof head + (opens + moves) * sizeof(double)) return;
+    std::vector<double> o(opens), m(moves);
+    std::memcpy(o.data(), bytes.data() + sizeof head, opens * sizeof(double));
+    std::memcpy(m.data(), bytes.data() + sizeof head + opens * sizeof(double),
+                moves * sizeof(double));
+    std::map<std::string, long> reasons;
+    std::istringstream lines(bytes.substr(sizeof head + (opens + moves) * sizeof(double)));
+    for (std::string line; std::getline(lines, line);) {
+        const auto blank = line.find(' ');
+        reasons[line.substr(blank + 1)] += std::atol(line.c_str());
+    }
+    tally.add(o, m, head[2], head[3], head[4], reasons);
+}
+
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void runOne(Throwaway& t, const Run& run, Plan plan, int perProcess) {
     const bool pooled = run.through == "pooler";
     if (pooled && !t.startPooler()) {
         std::printf("| %d | pooler | not started |\n", run.workstations);
         return;
     }
     const auto& at = pooled ? t.pool : t.server;
-    plan.connection = "postgresql://normodoc_reader:reader@127.0.0.1:" + at.at("port") + "/normodoc";
+    plan.connection =
+        "postgresql://normodoc_reader:reader@127.0.0.1:" + at.at("port") + "/normodoc";
     plan.workstations = run.workstations;
-    Tally tally;
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(run.workstations));
-    Monitor monitor(t);
-    const double cpu0 = selfCpuSeconds(), pooler0 = pooled ? cpuSeconds(monitor.poolerPid()) : 0;
-    const auto start = Clock::now() + std::chrono::milliseconds(200);
-    for (int i = 0; i < run.workstations; ++i) {
-        threads.emplace_back(workstation, i, std::cref(plan), start, std::ref(tally));
+    const double cpu0 = childrenCpuSeconds();
+    const auto start = Clock::now() + std::chrono::milliseconds(500);
+    std::vector<std::pair<pid_t, int>> drivers;
+    for (int first = 0; first < run.workstations; first += perProcess) {
+        int out = -1;
+        const pid_t pid =
+            startDriver(plan, first, std::min(perProcess, run.workstations - first), start, out);
+        if (pid > 0) drivers.emplace_back(pid, out);
     }
-    for (std::thread& thread : threads) thread.join();
+    Monitor monitor(t);
+    const double pooler0 = pooled ? cpuSeconds(monitor.poolerPid()) : 0;
+    Tally tally;
+    for (const auto& [pid, out] : drivers) {
+        merge(readToEnd(out), tally);
+        close(out);
+        waitpid(pid, nullptr, 0);
+    }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double driver = (selfCpuSeconds() - cpu0) / wall;
+    const double driver = (childrenCpuSeconds() - cpu0) / wall;
     const double pooler = pooled ? (cpuSeconds(monitor.poolerPid()) - pooler0) / wall : 0;
     const long left = leftOpen(monitor, pooled);
     const Watched watched = monitor.stop();
     report(run, tally, watched, left, driver, pooler,
-           std::chrono::duration<double>(plan.steady).count());
+           std::chrono::duration<double>(plan.steady).count(), drivers.size());
+    if (pooled && tally.openErrors + tally.moveErrors > 0) {
+        // What pgbouncer said of its trouble, before its directory goes.
+        std::printf("    pgbouncer's log ends:\n");
+        std::fflush(stdout);
+        [[maybe_unused]] int rc = std::system(
+            ("grep -v ' LOG ' " + t.pool.at("dir") + "/pgbouncer.log | tail -n 5").c_str());
+    }
     if (pooled) t.stopPooler();
 }
 
@@ -437,6 +539,8 @@ void raiseLimits() {
     setrlimit(RLIMIT_NOFILE, &files);
     getrlimit(RLIMIT_NOFILE, &files);
     std::printf("open files: %llu\n", static_cast<unsigned long long>(files.rlim_cur));
+    // pgbouncer starts in a session of its own (runuser), which sets its limit anew.
+    setenv("PG_TEST_OPEN_FILES", std::to_string(files.rlim_cur).c_str(), 0);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 512 * 1024);
@@ -453,11 +557,14 @@ int main(int argc, char** argv) {
     std::string runs = "direct:10,pooler:10";
     Plan plan;
     double rampRate = 200;  // opens a second while the workstations start
+    int perProcess = 250;   // workstations per driver process
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--runs") runs = value;
-        if (key == "--seconds") plan.steady = std::chrono::milliseconds(std::atol(value.c_str()) * 1000);
+        if (key == "--seconds")
+            plan.steady = std::chrono::milliseconds(std::atol(value.c_str()) * 1000);
         if (key == "--ramp-rate") rampRate = std::atof(value.c_str());
+        if (key == "--per-process") perProcess = std::max(1, std::atoi(value.c_str()));
         if (key == "--seed") plan.seed = static_cast<unsigned>(std::atol(value.c_str()));
     }
     raiseLimits();
@@ -475,13 +582,14 @@ int main(int argc, char** argv) {
     }
     Throwaway t;
     if (!t.startCluster()) return 1;
-    std::printf("| N | through | open median / p99 | move median / p99 | server connections "
-                "(peak) | pooler's server side (peak) | server memory per workstation | errors "
-                "(overloads) |\n|---|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| N | through | open median / p99 | move median / p99 | server connections "
+        "(peak) | pooler's server side (peak) | server memory per workstation | errors "
+        "(overloads) |\n|---|---|---|---|---|---|---|---|\n");
     for (const Run& run : runsOf(runs)) {
         const double ramp = std::max(1.0, run.workstations / rampRate);
         plan.ramp = std::chrono::milliseconds(static_cast<long>(ramp * 1000));
-        runOne(t, run, plan);
+        runOne(t, run, plan, perProcess);
     }
     return 0;
 }

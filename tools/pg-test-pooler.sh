@@ -11,6 +11,9 @@
 #                (auth_query) as the role normodoc_pooler, which may only call the
 #                look-up function normodoc_pooler_lookup. Writes "dir=..." and
 #                "port=..." into STATE.
+#                With PG_TEST_OPEN_FILES=N pgbouncer may open N files (ulimit -n),
+#                for as many clients; else it keeps what it is given (runuser's
+#                session, under root, gives 1024).
 #   stop STATE   stops that pooler and removes its directory and STATE.
 set -euo pipefail
 command -v pgbouncer >/dev/null || { echo "pgbouncer not found (Debian package pgbouncer)" >&2; exit 1; }
@@ -80,10 +83,15 @@ SQL
             echo "auth_query = SELECT usename, passwd FROM public.normodoc_pooler_lookup(\$1)"
             for setting in "$@"; do echo "${setting%%=*} = ${setting#*=}"; done
         } >"$dir/pgbouncer.ini"
-        if as_owner pgbouncer -d -q "$dir/pgbouncer.ini" 2>>"$dir/start.log"; then
+        if as_owner sh -c '[ -z "$1" ] || ulimit -n "$1"; exec pgbouncer -d -q "$2"' sh \
+            "${PG_TEST_OPEN_FILES:-}" "$dir/pgbouncer.ini" 2>>"$dir/start.log"; then
             for _ in $(seq 50); do
-                if PGPASSWORD=reader psql -X -q -h "$dir" -p "$port" -U normodoc_reader \
-                    -d normodoc -c 'SELECT 1' >/dev/null 2>&1; then
+                # Over TCP as the clients come: pgbouncer that could not take the port
+                # (another program's, even a client connection's) still serves the socket.
+                if PGPASSWORD=reader psql -X -q -h 127.0.0.1 -p "$port" -U normodoc_reader \
+                    -d normodoc -c 'SELECT 1' >/dev/null 2>&1 &&
+                    PGPASSWORD=reader psql -X -q -h "$dir" -p "$port" -U normodoc_reader \
+                        -d normodoc -c 'SELECT 1' >/dev/null 2>&1; then
                     started=1
                     break
                 fi
