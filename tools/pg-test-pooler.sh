@@ -11,9 +11,10 @@
 #                (auth_query) as the role normodoc_pooler, which may only call the
 #                look-up function normodoc_pooler_lookup. Writes "dir=..." and
 #                "port=..." into STATE.
-#                With PG_TEST_OPEN_FILES=N pgbouncer may open N files (ulimit -n),
-#                for as many clients; else it keeps what it is given (runuser's
-#                session, under root, gives 1024).
+#                PG_TEST_POOLER_PORTS, blank-separated, are the ports to try in turn
+#                instead of random ones. With PG_TEST_OPEN_FILES=N pgbouncer may open
+#                N files (ulimit -n), for as many clients; else it keeps what it is
+#                given (runuser's session, under root, gives 1024).
 #   stop STATE   stops that pooler and removes its directory and STATE.
 set -euo pipefail
 command -v pgbouncer >/dev/null || { echo "pgbouncer not found (Debian package pgbouncer)" >&2; exit 1; }
@@ -65,8 +66,9 @@ GRANT EXECUTE ON FUNCTION public.normodoc_pooler_lookup(text) TO normodoc_pooler
 SQL
     echo '"normodoc_pooler" "pooler"' >"$dir/userlist.txt"
     [ "$(id -u)" -eq 0 ] && chown nobody "$dir" "$dir/userlist.txt"
-    for _ in $(seq 20); do
-        port=$((20000 + RANDOM % 40000))
+    local ports=${PG_TEST_POOLER_PORTS:-}
+    [ -n "$ports" ] || for _ in $(seq 20); do ports="$ports $((20000 + RANDOM % 40000))"; done
+    for port in $ports; do
         {
             echo "[databases]"
             echo "normodoc = host=127.0.0.1 port=$cluster_port dbname=normodoc"
@@ -86,10 +88,11 @@ SQL
         if as_owner sh -c '[ -z "$1" ] || ulimit -n "$1"; exec pgbouncer -d -q "$2"' sh \
             "${PG_TEST_OPEN_FILES:-}" "$dir/pgbouncer.ini" 2>>"$dir/start.log"; then
             for _ in $(seq 50); do
-                # Over TCP as the clients come: pgbouncer that could not take the port
-                # (another program's, even a client connection's) still serves the socket.
-                if PGPASSWORD=reader psql -X -q -h 127.0.0.1 -p "$port" -U normodoc_reader \
-                    -d normodoc -c 'SELECT 1' >/dev/null 2>&1 &&
+                # pgbouncer that could not take the TCP port (another program's, even a
+                # client connection's) runs on, on the socket alone: try the next port.
+                grep -qF "cannot listen on 127.0.0.1:$port:" "$dir/pgbouncer.log" 2>/dev/null && break
+                if PGPASSWORD=reader PGCONNECT_TIMEOUT=2 psql -X -q -h 127.0.0.1 -p "$port" \
+                    -U normodoc_reader -d normodoc -c 'SELECT 1' >/dev/null 2>&1 &&
                     PGPASSWORD=reader psql -X -q -h "$dir" -p "$port" -U normodoc_reader \
                         -d normodoc -c 'SELECT 1' >/dev/null 2>&1; then
                     started=1
@@ -98,8 +101,12 @@ SQL
                 sleep 0.1
             done
             [ -n "$started" ] && break
-            [ -f "$dir/pgbouncer.pid" ] && kill "$(cat "$dir/pgbouncer.pid")" 2>/dev/null || true
-            sleep 0.2
+            if [ -f "$dir/pgbouncer.pid" ]; then
+                local pid
+                pid=$(cat "$dir/pgbouncer.pid")
+                kill "$pid" 2>/dev/null || true
+                for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            fi
         fi
     done
     [ -n "$started" ] || { cat "$dir/start.log" "$dir/pgbouncer.log" >&2 2>/dev/null; exit 1; }
