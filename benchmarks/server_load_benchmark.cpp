@@ -1,8 +1,9 @@
 // N workstations browsing the catalogue on one server at once, directly and through a
 // connection pooler: each is a thread with the engine itself (PostgresDatabase, waiting
-// in poll as a program without a window does), used as the data control uses it. Each
-// opens the table, then, after a think time drawn from its own seeded generator, moves
-// (next, previous, first, last) or refreshes (re-opens), until the run ends.
+// in poll as a program without a window does), used as the data control uses it, in
+// driver processes of 250 workstations each. Each opens the table, then, after a think
+// time drawn from its own seeded generator, moves (next, previous, first, last) or
+// refreshes (re-opens), until the run ends.
 //
 // Starts a throwaway cluster (tools/pg-test-cluster.sh, with PG_TEST_SETTINGS) and, for
 // the pooler's runs, a throwaway pgbouncer in transaction mode in front of it
@@ -52,7 +53,6 @@ const std::string kScripts = NORMODOC_SOURCE_DIR "/tools/";
 // The pooler's settings, as the README proposes them for a railway, and the look-up
 // role allowed the admin console's SHOW commands.
 const std::vector<std::string> kPoolerSettings = {"default_pool_size=20", "max_client_conn=11000",
-                                                  "listen_backlog=4096",
                                                   "stats_users=normodoc_pooler"};
 
 // The key=value lines of a state file the scripts write.
@@ -72,6 +72,7 @@ struct Throwaway {
     std::string cluster = dir.filePath(QStringLiteral("cluster")).toStdString();
     std::string pooler = dir.filePath(QStringLiteral("pooler")).toStdString();
     std::map<std::string, std::string> server, pool;
+    std::vector<std::string> extraSettings;  // after the proposed ones, which they override
 
     bool startCluster() {
         if (std::system((kScripts + "pg-test-cluster.sh start " + cluster).c_str()) != 0) {
@@ -83,6 +84,7 @@ struct Throwaway {
     bool startPooler() {
         std::string command = kScripts + "pg-test-pooler.sh start " + pooler + " " + cluster;
         for (const std::string& setting : kPoolerSettings) command += " " + setting;
+        for (const std::string& setting : extraSettings) command += " " + setting;
         if (std::system(command.c_str()) != 0) return false;
         pool = readState(pooler);
         return true;
@@ -130,6 +132,7 @@ struct Watched {
     long peakPoolerKiB = 0;   // pgbouncer's PSS, at its largest
     long peakServerSide = 0;  // SHOW POOLS: sv_active + sv_idle + sv_used, at its largest
     long peakWaiting = 0;     // SHOW POOLS: cl_waiting, at its largest
+    long peakClients = 0;     // SHOW POOLS: cl_active + cl_waiting, at its largest
     long maxWaitMs = 0;       // SHOW POOLS: maxwait, at its largest
 };
 
@@ -214,6 +217,8 @@ class Monitor {
             seen_.peakServerSide = std::max(
                 seen_.peakServerSide, field("sv_active") + field("sv_idle") + field("sv_used"));
             seen_.peakWaiting = std::max(seen_.peakWaiting, field("cl_waiting"));
+            seen_.peakClients =
+                std::max(seen_.peakClients, field("cl_active") + field("cl_waiting"));
             seen_.maxWaitMs =
                 std::max(seen_.maxWaitMs, field("maxwait") * 1000 + field("maxwait_us") / 1000);
         }
@@ -353,18 +358,18 @@ void report(const Run& run, Tally& t, const Watched& w, long leftOpen, double dr
     const double n = run.workstations;
     const std::size_t opens = t.opens.size(), moves = t.moves.size();
     std::printf(
-        "| %d | %s | %.1f / %.1f ms | %.2f / %.2f ms | %ld | %s | %.2f MiB | %ld (%ld) |\n",
+        "| %d | %s | %.1f / %.1f ms | %.2f / %.2f ms | %ld | %s | %.0f KiB | %ld (%ld) |\n",
         run.workstations, run.through.c_str(), percentile(t.opens, 50), percentile(t.opens, 99),
         percentile(t.moves, 50), percentile(t.moves, 99), w.peakBackends,
         (run.through == "pooler" ? std::to_string(w.peakServerSide) : std::string("—")).c_str(),
-        (w.peakBackendKiB + w.peakPoolerKiB) / 1024.0 / n, t.openErrors + t.moveErrors,
-        t.overloads);
+        (w.peakBackendKiB + w.peakPoolerKiB) / n, t.openErrors + t.moveErrors, t.overloads);
     std::printf(
         "    %zu opens, %zu moves measured (%.0f a second); backends %.2f MiB, "
-        "pgbouncer %.1f MiB in all; clients waiting at most %ld, %ld ms; driver %.1f "
+        "pgbouncer %.1f MiB in all; pooler's clients at most %ld, waiting at most %ld, for "
+        "%ld ms; driver %.1f "
         "cores in %zu processes, pgbouncer %.2f; connections left open after: %ld\n",
         opens, moves, moves / seconds, w.peakBackendKiB / 1024.0, w.peakPoolerKiB / 1024.0,
-        w.peakWaiting, w.maxWaitMs, driverCores, processes, poolerCores, leftOpen);
+        w.peakClients, w.peakWaiting, w.maxWaitMs, driverCores, processes, poolerCores, leftOpen);
     for (const auto& [text, count] : t.reasons) std::printf("    %ld× %s\n", count, text.c_str());
     std::fflush(stdout);
 }
@@ -558,12 +563,14 @@ int main(int argc, char** argv) {
     Plan plan;
     double rampRate = 200;  // opens a second while the workstations start
     int perProcess = 250;   // workstations per driver process
+    std::vector<std::string> poolerSettings;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--runs") runs = value;
         if (key == "--seconds")
             plan.steady = std::chrono::milliseconds(std::atol(value.c_str()) * 1000);
         if (key == "--ramp-rate") rampRate = std::atof(value.c_str());
+        if (key == "--pooler") poolerSettings.push_back(value);
         if (key == "--per-process") perProcess = std::max(1, std::atoi(value.c_str()));
         if (key == "--seed") plan.seed = static_cast<unsigned>(std::atol(value.c_str()));
     }
@@ -581,6 +588,7 @@ int main(int argc, char** argv) {
         std::printf("server settings: %s\n", settings);
     }
     Throwaway t;
+    t.extraSettings = poolerSettings;
     if (!t.startCluster()) return 1;
     std::printf(
         "| N | through | open median / p99 | move median / p99 | server connections "
