@@ -154,15 +154,21 @@ struct Connection {
         PQclear(r);
         return out;
     }
-    std::string column(const char* sql, int row, const char* name) const {
+    // "name value, ..." of `names` in the row of `sql` whose first column is `key`.
+    std::string fields(const char* sql, const std::string& key,
+                       const std::vector<const char*>& names) const {
         PGresult* r = PQexec(c, sql);
-        std::string value;
-        const int j = PQfnumber(r, name);
-        if (PQresultStatus(r) == PGRES_TUPLES_OK && j >= 0 && row < PQntuples(r)) {
-            value = PQgetvalue(r, row, j);
+        std::string text;
+        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i) {
+            if (PQgetvalue(r, i, 0) != key) continue;
+            for (const char* name : names) {
+                const int j = PQfnumber(r, name);
+                if (j < 0) continue;
+                text += (text.empty() ? "" : ", ") + std::string(name) + " " + PQgetvalue(r, i, j);
+            }
         }
         PQclear(r);
-        return value;
+        return text;
     }
 };
 
@@ -506,9 +512,16 @@ void runOne(Throwaway& t, const Run& run, Plan plan, int perProcess) {
     const double driver = (childrenCpuSeconds() - cpu0) / wall;
     const double pooler = pooled ? (cpuSeconds(monitor.poolerPid()) - pooler0) / wall : 0;
     const long left = leftOpen(monitor, pooled);
+    const std::string stats =
+        pooled && monitor.console()
+            ? monitor.console()->fields("SHOW STATS", "normodoc",
+                                        {"total_xact_count", "avg_xact_time", "avg_wait_time"})
+            : std::string();
     const Watched watched = monitor.stop();
     report(run, tally, watched, left, driver, pooler,
            std::chrono::duration<double>(plan.steady).count(), drivers.size());
+    if (!stats.empty())
+        std::printf("    pgbouncer's SHOW STATS (times in µs): %s\n", stats.c_str());
     if (pooled && tally.openErrors + tally.moveErrors > 0) {
         // What pgbouncer said of its trouble, before its directory goes.
         std::printf("    pgbouncer's log ends:\n");
