@@ -179,7 +179,7 @@ const char* const kBackends =
 // Samples the server (and the pooler) every 200 ms, memory every second, until `stop`.
 class Monitor {
   public:
-    Monitor(const Throwaway& t)
+    explicit Monitor(const Throwaway& t)
         : server_("host=" + t.server.at("dir") + " port=" + t.server.at("port") +
                   " user=postgres dbname=postgres") {
         if (!t.pool.empty()) {
