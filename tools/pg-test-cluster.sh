@@ -20,6 +20,8 @@
 # password. On the socket of the plain cluster the access rules (pg_hba.conf) let in
 # only these three: they refuse the role normodoc_refused and have no line for any
 # other. The server refuses to run as root, so under root it runs as "nobody".
+# PG_TEST_SETTINGS, blank-separated SETTING=VALUE pairs (max_connections=1100...), are
+# handed to the server (not to a standby) after the script's own settings.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n1)}
@@ -88,6 +90,8 @@ local replication postgres trust
 host all all 127.0.0.1/32 scram-sha-256
 HBA
     fi
+    local setting
+    for setting in ${PG_TEST_SETTINGS:-}; do options="$options -c $setting"; done
     for _ in $(seq 20); do
         port=$((20000 + RANDOM % 40000))
         if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 20 \

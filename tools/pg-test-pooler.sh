@@ -13,6 +13,10 @@
 #                look-up function normodoc_pooler_lookup. Writes "dir=..." and
 #                "port=..." into STATE. With NORMODOC_POOLER_SERVER_PORT set, the pooler
 #                reaches the server at that port of 127.0.0.1 instead (a fault proxy's).
+#                PG_TEST_POOLER_PORTS, blank-separated, are the ports to try in turn
+#                instead of random ones. With PG_TEST_OPEN_FILES=N pgbouncer may open
+#                N files (ulimit -n), for as many clients; else it keeps what it is
+#                given (runuser's session, under root, gives 1024).
 #   stop STATE   stops that pooler and removes its directory and STATE.
 set -euo pipefail
 command -v pgbouncer >/dev/null || { echo "pgbouncer not found (Debian package pgbouncer)" >&2; exit 1; }
@@ -67,8 +71,9 @@ SQL
     # Ports below Linux's default range of ephemeral ones (32768 on): a port that an
     # outgoing connection used lately is in TIME-WAIT there, which pgbouncer's bind
     # fails on.
-    for _ in $(seq 20); do
-        port=$((20000 + RANDOM % 12768))
+    local ports=${PG_TEST_POOLER_PORTS:-}
+    [ -n "$ports" ] || for _ in $(seq 20); do ports="$ports $((20000 + RANDOM % 12768))"; done
+    for port in $ports; do
         {
             echo "[databases]"
             echo "normodoc = host=127.0.0.1 port=${NORMODOC_POOLER_SERVER_PORT:-$cluster_port} dbname=normodoc"
@@ -88,12 +93,16 @@ SQL
             echo "auth_query = SELECT usename, passwd FROM public.normodoc_pooler_lookup(\$1)"
             for setting in "$@"; do echo "${setting%%=*} = ${setting#*=}"; done
         } >"$dir/pgbouncer.ini"
-        if as_owner pgbouncer -d -q "$dir/pgbouncer.ini" 2>>"$dir/start.log"; then
-            # Over TCP, where the tests connect: a pooler that could not bind its TCP
-            # port only warns and goes on with the Unix socket alone.
+        if as_owner sh -c '[ -z "$1" ] || ulimit -n "$1"; exec pgbouncer -d -q "$2"' sh \
+            "${PG_TEST_OPEN_FILES:-}" "$dir/pgbouncer.ini" 2>>"$dir/start.log"; then
             for _ in $(seq 50); do
-                if PGPASSWORD=reader psql -X -q -h 127.0.0.1 -p "$port" -U normodoc_reader \
-                    -d normodoc -c 'SELECT 1' >/dev/null 2>&1; then
+                # pgbouncer that could not take the TCP port (another program's, even a
+                # client connection's) runs on, on the socket alone: try the next port.
+                grep -qF "cannot listen on 127.0.0.1:$port:" "$dir/pgbouncer.log" 2>/dev/null && break
+                if PGPASSWORD=reader PGCONNECT_TIMEOUT=2 psql -X -q -h 127.0.0.1 -p "$port" \
+                    -U normodoc_reader -d normodoc -c 'SELECT 1' >/dev/null 2>&1 &&
+                    PGPASSWORD=reader psql -X -q -h "$dir" -p "$port" -U normodoc_reader \
+                        -d normodoc -c 'SELECT 1' >/dev/null 2>&1; then
                     started=1
                     break
                 fi
