@@ -290,6 +290,17 @@ bool poolerFull(const std::string& state, const std::string& message) {
     return false;
 }
 
+// Whether a pooler refused the name or the password itself. pgbouncer checks them
+// (from its own list or the server's, through its auth_query) and refuses, as a
+// protocol violation, with the words of its password or SCRAM exchange.
+bool poolerRefusedLogIn(const std::string& state, const std::string& message) {
+    if (state != "08P01") return false;
+    for (const char* words : {"password authentication failed", "SASL authentication failed"}) {
+        if (message.find(words) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The start-up parameter that a pooler refused, or none. pgbouncer takes only the
 // parameters it knows (the user, the database, the encoding, application_name...)
 // and refuses, as a protocol violation too, any other that is not in its
@@ -306,6 +317,7 @@ std::string poolerRefusedParameter(const std::string& state, const std::string& 
 Failure serverFailure(const std::string& state, std::string detail) {
     Failure f = failure(problemOfState(state), std::move(detail));
     if (poolerFull(state, f.detail)) f.problem = Problem::Overloaded;
+    if (poolerRefusedLogIn(state, f.detail)) f.problem = Problem::LogInRefused;
     f.subject = poolerRefusedParameter(state, f.detail);
     if (!f.subject.empty()) f.problem = Problem::PoolerParameter;
     if (refusedByAccessRules(state, f.detail)) f.problem = Problem::AccessRefused;

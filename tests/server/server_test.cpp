@@ -377,6 +377,14 @@ const Cause kCauses[] = {
      },
      {"не принимает параметр запуска «options». Уберите переменную окружения PGOPTIONS (схему"},
      {"потеряно", "NORMODOC_DATABASE ("}},
+    // A pooler checks the password itself and refuses in words of its own.
+    {"pooler_refuses_a_wrong_password",
+     [](Cluster&, Environment&) {
+         return "host=127.0.0.1 port=" + testing::poolerPort() +
+                " dbname=normodoc user=normodoc_reader password=wrong-secret";
+     },
+     {kWrongPassword},
+     {"потеряно", kNetwork, "wrong-secret"}},
     {"password_file_others_may_read_named_in_the_string",
      [](Cluster& c, Environment& e) {
          return onSocket(c, "user=normodoc_reader passfile=" +
