@@ -72,7 +72,10 @@ void MainView::connectInput(Control& control, QWidget* widget) {
             auto& box = static_cast<ListBox&>(control);
             if (box.multiSelect()) {
                 list->viewport()->installEventFilter(this);
-                static_cast<ListWidget*>(list)->onAccessiblePress = [this, &box, list](int row) {
+                // A reader's press and the space bar on the current line are a mouse
+                // press on that line: the model ticks and keeps the highlight, so the
+                // highlight always shows what is judged.
+                const auto press = [this, &box, list](int row) {
                     if (syncing_ || row < 0 || row >= list->count()) return;
                     const QPoint at = list->visualItemRect(list->item(row)).center();
                     list->setFocus(Qt::OtherFocusReason);
@@ -80,13 +83,8 @@ void MainView::connectInput(Control& control, QWidget* widget) {
                                         static_cast<float>(at.x() * kTwipsPerPixel),
                                         static_cast<float>(at.y() * kTwipsPerPixel));
                 };
-                // The space bar toggles the highlight of the current line and ticks
-                // nothing: only presses tick.
-                static_cast<ListWidget*>(list)->onSpace = [this, &box](int row) {
-                    if (syncing_ || form_.waiting() || row >= box.listCount()) return;
-                    box.setListIndex(row);
-                    box.setSelected(row, !box.selected(row));
-                };
+                static_cast<ListWidget*>(list)->onAccessiblePress = press;
+                static_cast<ListWidget*>(list)->onSpace = press;
             } else {
                 // Delivered after the list has finished its own handling of the
                 // press or key, since the handler may empty the list.
