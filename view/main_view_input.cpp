@@ -131,7 +131,11 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
         if (control != nullptr) {
             const int code = characterCode(*static_cast<QKeyEvent*>(event));
             // The key also goes on to the widget's own handling.
-            if (code != 0) form_.userKeyPress(*control, code);
+            if (code == MainForm::EnterKey && control == &form_.VarOtvet) {
+                judge(*control, code);
+            } else if (code != 0) {
+                form_.userKeyPress(*control, code);
+            }
         }
         return false;
     }
