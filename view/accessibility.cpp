@@ -204,8 +204,8 @@ class OptionAccessible : public QAccessibleWidget {
 };
 
 // One line of the answer list, checked while ticked. Moving through the lines ticks
-// nothing; pressing or toggling a line acts as a mouse press on it. The press goes to the list's handler
-// as it is at the time of the press.
+// nothing; pressing or toggling a line acts as a mouse press on it. The press goes to the list's
+// handler as it is at the time of the press.
 class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
     AnswerLineAccessible(QListWidget* list, int row) : list_(list), row_(row) {}

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -58,6 +59,7 @@ class MainView : public QWidget, public ControlObserver {
     void finishCreation();
     QWidget* createWidget(Control& control, QWidget* parent);
     void connectInput(Control& control, QWidget* widget);
+    void connectList(ListBox& box, QListWidget* list);
     void applyAll(Control& control);
     void applyText(Control& control, QWidget* widget);
     void applyGeometry(Control& control, QWidget* widget);

@@ -67,38 +67,9 @@ void MainView::connectInput(Control& control, QWidget* widget) {
                 });
             }
             break;
-        case ControlKind::ListBox: {
-            auto* list = static_cast<QListWidget*>(widget);
-            auto& box = static_cast<ListBox&>(control);
-            if (box.multiSelect()) {
-                list->viewport()->installEventFilter(this);
-                // A reader's press and the space bar on the current line are a mouse
-                // press on that line: the model ticks and keeps the highlight, so the
-                // highlight always shows what is judged.
-                const auto press = [this, &box, list](int row) {
-                    if (syncing_ || row < 0 || row >= list->count()) return;
-                    const QPoint at = list->visualItemRect(list->item(row)).center();
-                    list->setFocus(Qt::OtherFocusReason);
-                    form_.userMouseDown(box, row, kLeftButton, 0,
-                                        static_cast<float>(at.x() * kTwipsPerPixel),
-                                        static_cast<float>(at.y() * kTwipsPerPixel));
-                };
-                static_cast<ListWidget*>(list)->onAccessiblePress = press;
-                static_cast<ListWidget*>(list)->onSpace = press;
-            } else {
-                // Delivered after the list has finished its own handling of the
-                // press or key, since the handler may empty the list.
-                connect(list, &QListWidget::itemSelectionChanged, this, [this, &box, list] {
-                    if (syncing_) return;
-                    const auto rows = list->selectionModel()->selectedRows();
-                    if (rows.isEmpty()) return;
-                    const int row = rows.first().row();
-                    QTimer::singleShot(0, this,
-                                       [this, &box, row] { form_.userSelectLine(box, row); });
-                });
-            }
+        case ControlKind::ListBox:
+            connectList(static_cast<ListBox&>(control), static_cast<QListWidget*>(widget));
             break;
-        }
         case ControlKind::DataControl: {
             auto* navigator = static_cast<NavigatorWidget*>(widget);
             auto& data = static_cast<DataControl&>(control);
@@ -121,6 +92,35 @@ void MainView::connectInput(Control& control, QWidget* widget) {
             break;
     }
     if (form_.handles(control, Event::KeyPress)) widget->installEventFilter(this);
+}
+
+void MainView::connectList(ListBox& box, QListWidget* list) {
+    if (box.multiSelect()) {
+        list->viewport()->installEventFilter(this);
+        // A reader's press and the space bar on the current line are a mouse
+        // press on that line: the model ticks and keeps the highlight, so the
+        // highlight always shows what is judged.
+        const auto press = [this, &box, list](int row) {
+            if (syncing_ || row < 0 || row >= list->count()) return;
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            list->setFocus(Qt::OtherFocusReason);
+            form_.userMouseDown(box, row, kLeftButton, 0,
+                                static_cast<float>(at.x() * kTwipsPerPixel),
+                                static_cast<float>(at.y() * kTwipsPerPixel));
+        };
+        static_cast<ListWidget*>(list)->onAccessiblePress = press;
+        static_cast<ListWidget*>(list)->onSpace = press;
+    } else {
+        // Delivered after the list has finished its own handling of the
+        // press or key, since the handler may empty the list.
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, &box, list] {
+            if (syncing_) return;
+            const auto rows = list->selectionModel()->selectedRows();
+            if (rows.isEmpty()) return;
+            const int row = rows.first().row();
+            QTimer::singleShot(0, this, [this, &box, row] { form_.userSelectLine(box, row); });
+        });
+    }
 }
 
 bool MainView::eventFilter(QObject* watched, QEvent* event) {

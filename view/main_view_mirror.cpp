@@ -267,9 +267,9 @@ void MainView::changeEvent(QEvent* event) {
 // as other words.
 QStringList MainView::panelTexts() const {
     QStringList texts;
-    for (const std::string* text : {&form_.ResumeOll.caption(), &form_.MiniHelp.caption(),
-                                    &form_.ColVopros.caption(), &form_.SumPrOtvet.caption(),
-                                    &form_.Vopros.text()}) {
+    for (const std::string* text :
+         {&form_.ResumeOll.caption(), &form_.MiniHelp.caption(), &form_.ColVopros.caption(),
+          &form_.SumPrOtvet.caption(), &form_.Vopros.text()}) {
         texts << withoutBidiControls(toQString(*text)).simplified();
     }
     for (const std::string& line : form_.VarOtvet.items()) {

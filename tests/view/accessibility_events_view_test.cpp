@@ -9,8 +9,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -26,8 +26,8 @@ using E = QAccessible::Event;
 
 struct Told {
     E event;
-    QString object;  // "news" for a notification, the list's name for an answer line
-    QString text;    // the name told, or the text inserted
+    QString object;        // "news" for a notification, the list's name for an answer line
+    QString text;          // the name told, or the text inserted
     bool checked = false;  // a line's checked state after a change of it
 };
 
