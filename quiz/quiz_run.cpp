@@ -149,12 +149,14 @@ void MainForm::JudgeAnswer() {
     } else if (StudyMode == 1 && AnswerCode != 0) {
         // The explanation opens; the run goes on without waiting for the viewer.
         if (!shownFromFile_) {
+            ++explanationsOpened_;
             pressHelpKey();
         } else if (const BankQuestion* q = fileQuestion()) {
             if (const std::string page = explanationPage(*q, AnswerCode); !page.empty()) {
                 // A title is one line; an [html] text may hold several.
                 std::string title = q->title.empty() ? q->text : q->title;
                 std::replace(title.begin(), title.end(), '\n', ' ');
+                ++explanationsOpened_;
                 services_.help.showText(helpFile_, title, page);
             }
         }
@@ -298,7 +300,10 @@ void MainForm::NextQuestion() {
         VarOtvet.clear();
         ResumeOll.setCaption(kRunEnded);
         MiniHelp.setCaption(kEndText);
-        focusWithoutSelecting(Option15);
+        // On the mode button that is selected: the user goes on by choosing the topic
+        // again (the next Tab stop), and a blank there changes nothing. The other
+        // button would switch the mode and wipe the counts.
+        focusWithoutSelecting(TestMode == 1 ? Option16 : Option15);
         return;
     }
     if (Razdel.text() != kTopicWithQuestions && runningFileBank() == nullptr) return;

@@ -65,11 +65,55 @@ class LabelAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     LabelWidget* label() const { return static_cast<LabelWidget*>(widget()); }
 };
 
+// News from a widget (the navigator: the record it has moved to; the testing panel:
+// what a judgement changed on it), as an object of
+// its own without a widget: the widget's last child, with the role of a
+// notification, shown anew with each report. A screen reader speaks a notification
+// when it is shown, wherever the keyboard focus is.
+class AnnouncementAccessible : public QAccessibleInterface {
+  public:
+    explicit AnnouncementAccessible(QWidget* owner) : owner_(owner) {}
+
+    void report(const QString& text) { text_ = text; }
+    bool isValid() const override { return owner_ != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(owner_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? text_ : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!owner_) return {};
+        return QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = !owner_ || !owner_->isVisible() || text_.isEmpty();
+        return s;
+    }
+
+  private:
+    QPointer<QWidget> owner_;
+    QString text_;
+};
+
 // A frame, the picture box, the navigator or a window: a fixed role and a name that
-// follows the caption or title.
+// follows the caption or title. Its news, once it has told any, is its last child.
 class NamedAccessible : public QAccessibleWidget {
   public:
     NamedAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    ~NamedAccessible() override {
+        if (announcement_ != 0) QAccessible::deleteAccessibleInterface(announcement_);
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -81,6 +125,50 @@ class NamedAccessible : public QAccessibleWidget {
         }
         return QAccessibleWidget::text(t);
     }
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + (hasNews() ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override {
+        if (hasNews() && index == QAccessibleWidget::childCount()) return announcement();
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (announcement_ != 0 && child == QAccessible::accessibleInterface(announcement_)) {
+            return QAccessibleWidget::childCount();
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    // Hides the last report and shows `text` in its place.
+    void announce(const QString& text) {
+        AnnouncementAccessible* news = announcement();
+        if (!news->text(QAccessible::Name).isEmpty()) {
+            news->report({});
+            QAccessibleEvent hidden(news, QAccessible::ObjectHide);
+            QAccessible::updateAccessibility(&hidden);
+        }
+        news->report(text);
+        QAccessibleEvent named(news, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QAccessibleEvent shown(news, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
+  protected:
+    // Whether the news is a child: the navigator's always, others' once told.
+    virtual bool hasNews() const { return announcement_ != 0; }
+
+  private:
+    AnnouncementAccessible* announcement() const {
+        if (announcement_ == 0) {
+            announcement_ =
+                QAccessible::registerAccessibleInterface(new AnnouncementAccessible(widget()));
+        }
+        return static_cast<AnnouncementAccessible*>(
+            QAccessible::accessibleInterface(announcement_));
+    }
+    mutable QAccessible::Id announcement_ = 0;
 };
 
 // An option button. The view keeps the groups itself, so the toolkit would call the
@@ -115,9 +203,9 @@ class OptionAccessible : public QAccessibleWidget {
     OptionWidget* button() const { return static_cast<OptionWidget*>(widget()); }
 };
 
-// One line of the answer list. Moving through the lines ticks nothing; pressing or
-// toggling a line acts as a mouse press on it. The press goes to the list's handler
-// as it is at the time of the press.
+// One line of the answer list, checked while ticked. Moving through the lines ticks
+// nothing; pressing or toggling a line acts as a mouse press on it. The press goes to the list's
+// handler as it is at the time of the press.
 class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
   public:
     AnswerLineAccessible(QListWidget* list, int row) : list_(list), row_(row) {}
@@ -149,9 +237,12 @@ class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActi
             s.invalid = true;
             return s;
         }
+        // A tick is the line's highlight: read as checked, and as selected.
         s.selectable = true;
+        s.checkable = true;
         s.focusable = true;
         s.selected = list_->item(row_)->isSelected();
+        s.checked = s.selected;
         s.focused = list_->hasFocus() && list_->currentRow() == row_;
         const QRect r = list_->visualItemRect(list_->item(row_));
         s.invisible = !list_->isVisible() || !list_->viewport()->rect().intersects(r);
@@ -226,92 +317,14 @@ class AnswerListAccessible : public QAccessibleWidget {
     mutable QHash<int, QAccessible::Id> lines_;
 };
 
-// News from a widget (the navigator: the record it has moved to), as an object of
-// its own without a widget: the widget's last child, with the role of a
-// notification, shown anew with each report. A screen reader speaks a notification
-// when it is shown, wherever the keyboard focus is.
-class AnnouncementAccessible : public QAccessibleInterface {
-  public:
-    explicit AnnouncementAccessible(QWidget* owner) : owner_(owner) {}
-
-    void report(const QString& text) { text_ = text; }
-    bool isValid() const override { return owner_ != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* parent() const override {
-        return QAccessible::queryAccessibleInterface(owner_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? text_ : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override {
-        if (!owner_) return {};
-        return QRect(owner_->mapToGlobal(QPoint(0, 0)), owner_->size());
-    }
-    QAccessible::Role role() const override { return QAccessible::Notification; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        s.readOnly = true;
-        s.invisible = !owner_ || !owner_->isVisible() || text_.isEmpty();
-        return s;
-    }
-
-  private:
-    QPointer<QWidget> owner_;
-    QString text_;
-};
-
 // The navigator: its buttons, then what it last reported.
 class NavigatorAccessible : public NamedAccessible {
   public:
     explicit NavigatorAccessible(QWidget* navigator)
         : NamedAccessible(navigator, QAccessible::Grouping) {}
-    ~NavigatorAccessible() override {
-        if (announcement_ != 0) QAccessible::deleteAccessibleInterface(announcement_);
-    }
 
-    int childCount() const override { return QAccessibleWidget::childCount() + 1; }
-    QAccessibleInterface* child(int index) const override {
-        if (index == QAccessibleWidget::childCount()) return announcement();
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (announcement_ != 0 && child == QAccessible::accessibleInterface(announcement_)) {
-            return QAccessibleWidget::childCount();
-        }
-        return QAccessibleWidget::indexOfChild(child);
-    }
-
-    // Hides the last report and shows `text` in its place.
-    void announce(const QString& text) {
-        AnnouncementAccessible* news = announcement();
-        if (!news->text(QAccessible::Name).isEmpty()) {
-            news->report({});
-            QAccessibleEvent hidden(news, QAccessible::ObjectHide);
-            QAccessible::updateAccessibility(&hidden);
-        }
-        news->report(text);
-        QAccessibleEvent named(news, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&named);
-        QAccessibleEvent shown(news, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
-    }
-
-  private:
-    AnnouncementAccessible* announcement() const {
-        if (announcement_ == 0) {
-            announcement_ =
-                QAccessible::registerAccessibleInterface(new AnnouncementAccessible(widget()));
-        }
-        return static_cast<AnnouncementAccessible*>(
-            QAccessible::accessibleInterface(announcement_));
-    }
-    mutable QAccessible::Id announcement_ = 0;
+  protected:
+    bool hasNews() const override { return true; }
 };
 
 // A page shown read-only (the help viewer's topic): its plain text, through the text
@@ -546,9 +559,9 @@ void installAccessibility() {
     (void)installed;
 }
 
-void announce(QWidget* navigator, const QString& text) {
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(navigator);
-    if (auto* own = dynamic_cast<NavigatorAccessible*>(iface)) own->announce(text);
+void announce(QWidget* owner, const QString& text) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(owner);
+    if (auto* own = dynamic_cast<NamedAccessible*>(iface)) own->announce(text);
 }
 
 void announceTextChange(QWidget* widget, const QString& before, const QString& now) {
@@ -562,6 +575,17 @@ void announceTextChange(QWidget* widget, const QString& before, const QString& n
     if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) || !widget->window()->isVisible())
         return;
     TextOnShow::of(widget)->holdBack(before);
+}
+
+void tellLineTicked(QListWidget* list, int row) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    QAccessibleInterface* line = iface != nullptr ? iface->child(row) : nullptr;
+    if (line == nullptr) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(line, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace normodoc

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QListWidget;
 class QString;
 class QWidget;
 
@@ -42,9 +43,14 @@ class ControlNames {
 // Installs the program's accessible interfaces. Safe to call more than once.
 void installAccessibility();
 
-// Reports `text` as news from the navigator `navigator` (the record it has moved
-// to), which a screen reader speaks wherever the keyboard focus is.
-void announce(QWidget* navigator, const QString& text);
+// Reports `text` as news from `owner`, the navigator (the record it has moved to) or
+// a frame (what a judgement changed), which a screen reader speaks wherever the
+// keyboard focus is.
+void announce(QWidget* owner, const QString& text);
+
+// Tells assistive technology that line `row` of the answer list `list` was ticked
+// or unticked: its checked state changed.
+void tellLineTicked(QListWidget* list, int row);
 
 // Tells assistive technology that the text of a label or the caption of a frame
 // has changed from `before` to `now`: at once while it is on screen, and otherwise

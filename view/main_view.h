@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <unordered_map>
 
@@ -48,6 +50,7 @@ class MainView : public QWidget, public ControlObserver {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     // Makes the widgets not made yet; with visibleOnly, only those of controls
@@ -56,6 +59,7 @@ class MainView : public QWidget, public ControlObserver {
     void finishCreation();
     QWidget* createWidget(Control& control, QWidget* parent);
     void connectInput(Control& control, QWidget* widget);
+    void connectList(ListBox& box, QListWidget* list);
     void applyAll(Control& control);
     void applyText(Control& control, QWidget* widget);
     void applyGeometry(Control& control, QWidget* widget);
@@ -65,6 +69,11 @@ class MainView : public QWidget, public ControlObserver {
     void applyTabOrder();
     // Tells assistive technology which record the navigator has moved to.
     void announceRecord(QWidget* navigator);
+    // Return or Enter on the answer list: judged, then what the testing panel shows
+    // anew is told; held back while the explanation it opened has the user.
+    void judge(Control& list, int code);
+    QStringList panelTexts() const;
+    QString judgementNews(const QStringList& before) const;
     void onFocusChanged(QWidget* now);
     // An arrow key on an option button: the focus and the selection move `step`
     // buttons on within its group.
@@ -79,6 +88,8 @@ class MainView : public QWidget, public ControlObserver {
     bool syncing_ = false;
     QMetaObject::Connection focusConnection_;
     QPointer<QLabel> waiting_;
+    // What a judgement changed while the explanation took the user away.
+    QString heldNews_;
     // VisibleFirst: widgets are still to be made; the window has been shown.
     bool pending_ = false;
     bool shown_ = false;

@@ -67,40 +67,9 @@ void MainView::connectInput(Control& control, QWidget* widget) {
                 });
             }
             break;
-        case ControlKind::ListBox: {
-            auto* list = static_cast<QListWidget*>(widget);
-            auto& box = static_cast<ListBox&>(control);
-            if (box.multiSelect()) {
-                list->viewport()->installEventFilter(this);
-                static_cast<ListWidget*>(list)->onAccessiblePress = [this, &box, list](int row) {
-                    if (syncing_ || row < 0 || row >= list->count()) return;
-                    const QPoint at = list->visualItemRect(list->item(row)).center();
-                    list->setFocus(Qt::OtherFocusReason);
-                    form_.userMouseDown(box, row, kLeftButton, 0,
-                                        static_cast<float>(at.x() * kTwipsPerPixel),
-                                        static_cast<float>(at.y() * kTwipsPerPixel));
-                };
-                // The space bar toggles the highlight of the current line and ticks
-                // nothing: only presses tick.
-                static_cast<ListWidget*>(list)->onSpace = [this, &box](int row) {
-                    if (syncing_ || form_.waiting() || row >= box.listCount()) return;
-                    box.setListIndex(row);
-                    box.setSelected(row, !box.selected(row));
-                };
-            } else {
-                // Delivered after the list has finished its own handling of the
-                // press or key, since the handler may empty the list.
-                connect(list, &QListWidget::itemSelectionChanged, this, [this, &box, list] {
-                    if (syncing_) return;
-                    const auto rows = list->selectionModel()->selectedRows();
-                    if (rows.isEmpty()) return;
-                    const int row = rows.first().row();
-                    QTimer::singleShot(0, this,
-                                       [this, &box, row] { form_.userSelectLine(box, row); });
-                });
-            }
+        case ControlKind::ListBox:
+            connectList(static_cast<ListBox&>(control), static_cast<QListWidget*>(widget));
             break;
-        }
         case ControlKind::DataControl: {
             auto* navigator = static_cast<NavigatorWidget*>(widget);
             auto& data = static_cast<DataControl&>(control);
@@ -125,6 +94,35 @@ void MainView::connectInput(Control& control, QWidget* widget) {
     if (form_.handles(control, Event::KeyPress)) widget->installEventFilter(this);
 }
 
+void MainView::connectList(ListBox& box, QListWidget* list) {
+    if (box.multiSelect()) {
+        list->viewport()->installEventFilter(this);
+        // A reader's press and the space bar on the current line are a mouse
+        // press on that line: the model ticks and keeps the highlight, so the
+        // highlight always shows what is judged.
+        const auto press = [this, &box, list](int row) {
+            if (syncing_ || row < 0 || row >= list->count()) return;
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            list->setFocus(Qt::OtherFocusReason);
+            form_.userMouseDown(box, row, kLeftButton, 0,
+                                static_cast<float>(at.x() * kTwipsPerPixel),
+                                static_cast<float>(at.y() * kTwipsPerPixel));
+        };
+        static_cast<ListWidget*>(list)->onAccessiblePress = press;
+        static_cast<ListWidget*>(list)->onSpace = press;
+    } else {
+        // Delivered after the list has finished its own handling of the
+        // press or key, since the handler may empty the list.
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, &box, list] {
+            if (syncing_) return;
+            const auto rows = list->selectionModel()->selectedRows();
+            if (rows.isEmpty()) return;
+            const int row = rows.first().row();
+            QTimer::singleShot(0, this, [this, &box, row] { form_.userSelectLine(box, row); });
+        });
+    }
+}
+
 bool MainView::eventFilter(QObject* watched, QEvent* event) {
     if (syncing_) return QWidget::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -133,7 +131,11 @@ bool MainView::eventFilter(QObject* watched, QEvent* event) {
         if (control != nullptr) {
             const int code = characterCode(*static_cast<QKeyEvent*>(event));
             // The key also goes on to the widget's own handling.
-            if (code != 0) form_.userKeyPress(*control, code);
+            if (code == MainForm::EnterKey && control == &form_.VarOtvet) {
+                judge(*control, code);
+            } else if (code != 0) {
+                form_.userKeyPress(*control, code);
+            }
         }
         return false;
     }

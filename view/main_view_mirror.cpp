@@ -3,12 +3,15 @@
 // line that says what the data control waits for.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolTip>
+#include <utility>
 
 #include "look/plain_text.h"
 #include "view/accessibility.h"
@@ -186,9 +189,12 @@ void MainView::applySelection(Control& control, QWidget* widget) {
             // highlight while the user may not select.
             QItemSelectionModel* selection = list->selectionModel();
             for (int i = 0; i < list->count(); ++i) {
-                selection->select(list->model()->index(i, 0), box.selected(i)
-                                                                  ? QItemSelectionModel::Select
-                                                                  : QItemSelectionModel::Deselect);
+                const QModelIndex index = list->model()->index(i, 0);
+                const bool was = selection->isSelected(index);
+                selection->select(index, box.selected(i) ? QItemSelectionModel::Select
+                                                         : QItemSelectionModel::Deselect);
+                // An answer line's highlight is its tick.
+                if (box.multiSelect() && was != box.selected(i)) tellLineTicked(list, i);
             }
             if (box.listIndex() >= 0) {
                 list->setCurrentRow(box.listIndex(), QItemSelectionModel::NoUpdate);
@@ -216,6 +222,88 @@ void MainView::announceRecord(QWidget* navigator) {
         if (!text.isEmpty()) parts << text;
     }
     if (!parts.isEmpty()) announce(navigator, parts.join(QStringLiteral(" — ")));
+}
+
+namespace {
+
+// The testing panel's texts that a judgement changes, in panelTexts' order.
+enum PanelText { kNote, kEndText, kAsked, kRight, kQuestion, kLines };
+
+// `text` as a sentence of its own, as a reader pauses after it.
+QString sentence(const QString& text) {
+    static const QString kEnds = QStringLiteral(".:;?!");
+    return text.isEmpty() || kEnds.contains(text.back()) ? text : text + QLatin1Char('.');
+}
+
+}  // namespace
+
+void MainView::judge(Control& list, int code) {
+    const QStringList before = panelTexts();
+    const int explanations = form_.explanationsOpened();
+    form_.userKeyPress(list, code);
+    const QString news = judgementNews(before);
+    if (news.isEmpty()) return;
+    // The explanation has the user now, read from its heading: the panel's news
+    // would talk over it, so it waits until the user is back in this window.
+    if (form_.explanationsOpened() != explanations) {
+        heldNews_ = news;
+        return;
+    }
+    announce(widgetFor(form_.CheckDoc), news);
+}
+
+void MainView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || heldNews_.isEmpty())
+        return;
+    // After the reader has heard where the focus is on coming back.
+    QTimer::singleShot(0, this, [this] {
+        const QString news = std::exchange(heldNews_, QString());
+        if (!news.isEmpty()) announce(widgetFor(form_.CheckDoc), news);
+    });
+}
+
+// As the panel shows them: without the controls that would make a bank's text read
+// as other words.
+QStringList MainView::panelTexts() const {
+    QStringList texts;
+    for (const std::string* text :
+         {&form_.ResumeOll.caption(), &form_.MiniHelp.caption(), &form_.ColVopros.caption(),
+          &form_.SumPrOtvet.caption(), &form_.Vopros.text()}) {
+        texts << withoutBidiControls(toQString(*text)).simplified();
+    }
+    for (const std::string& line : form_.VarOtvet.items()) {
+        texts << withoutBidiControls(toQString(line)).simplified();
+    }
+    return texts;
+}
+
+// What a sighted user sees change after a judgement, no more: the end of the run (its
+// note and text), the counts as they stand, under their headings, and the next
+// question with its lines. Nothing tells right from wrong but the count itself.
+QString MainView::judgementNews(const QStringList& before) const {
+    const QStringList now = panelTexts();
+    if (now == before) return {};
+    QStringList parts;
+    const auto changed = [&](int i) { return i >= before.size() || before[i] != now[i]; };
+    for (int i : {kNote, kEndText}) {
+        if (changed(i) && !now[i].isEmpty()) parts << sentence(now[i]);
+    }
+    const std::pair<const Label*, int> counts[] = {{&form_.Zagol1, kAsked},
+                                                   {&form_.Zagol2, kRight}};
+    for (const auto& [heading, i] : counts) {
+        if (!now[i].isEmpty()) {
+            parts << sentence(toQString(heading->caption()).simplified() + QLatin1Char(' ') +
+                              now[i]);
+        }
+    }
+    const bool newQuestion = now.mid(kQuestion) != before.mid(kQuestion);
+    if (newQuestion) {
+        for (int i = kQuestion; i < now.size(); ++i) {
+            if (!now[i].isEmpty()) parts << sentence(now[i]);
+        }
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace normodoc

@@ -225,6 +225,10 @@ class MainForm : public ControlTree {
     // Whether an event of this control reaches a handler.
     bool handles(const Control& control, Event event) const;
 
+    // How many explanations judgements have opened so far (each takes the user to
+    // the help viewer).
+    int explanationsOpened() const { return explanationsOpened_; }
+
   private:
     // Before a user event: opens a table left to open, then whether the event may run.
     bool acceptsInput() {
@@ -271,6 +275,7 @@ class MainForm : public ControlTree {
     // The question on display came from fileBank_: it is judged by that bank's key,
     // and only while its topic is in the topic box.
     bool shownFromFile_ = false;
+    int explanationsOpened_ = 0;
     bool dataPending_ = false;  // AfterFirstFrame, until openData()
     // The bank files whose topic cannot be told that a box has named already, each
     // with its first error: named once, not at every choice of a topic.

@@ -234,17 +234,18 @@ has_object question frame 'Нормодок' '' || fail "the window is not a fra
 has_object question text 'В О П Р О С :' '.+' || fail "no question for a screen reader"
 inside question 'Результаты проверки' | grep -qP '^ *label\t1\t1\t' || fail "the question counter is not read as 1"
 [ "$(grep -cP '^ *list item\t \d\. ' "$shots/question.atspi.txt")" = 5 ] || fail "the five answer lines are not read"
-# The space bar highlights the current line (the second, one below the clicked first
-# one) and leaves it current: the third line stays plain, also after a second blank.
+# The space bar ticks the current line (the second, one below the clicked first one)
+# as a click does and leaves it current: the third line stays plain; a second blank
+# unticks it.
 xdotool key Down space
 settle
 shot space
-[ "$(pixel space 300 257)" = "0,0,128" ] || fail "the space bar did not highlight the current line"
+[ "$(pixel space 300 257)" = "0,0,128" ] || fail "the space bar did not tick the current line"
 [ "$(pixel space 300 269)" = "192,192,192" ] || fail "the space bar moved on to the next line"
 xdotool key space
 settle
 shot space_again
-[ "$(pixel space_again 300 257)" = "192,192,192" ] || fail "the space bar did not take the highlight away again"
+[ "$(pixel space_again 300 257)" = "192,192,192" ] || fail "the space bar did not untick the line again"
 xdotool click 1  # the first line unticked: five empty answers open no explanation
 settle
 # The keypad's Enter judges as Return does: five answers end the run.

@@ -263,7 +263,8 @@ TEST(Run, TestModeAsksFourAndKeepsItsModeAtTheEnd) {
     EXPECT_EQ(f.ColVopros.caption(), "4");
     EXPECT_EQ(f.SumPrOtvet.caption(), "2");
     EXPECT_EQ(f.ResumeOll.caption(), "Работа завершена");
-    EXPECT_EQ(f.focus(), &f.Option15);
+    // The focus on the selected mode button, where a blank switches nothing.
+    EXPECT_EQ(f.focus(), &f.Option16);
     EXPECT_TRUE(f.Option16.value());
     EXPECT_FALSE(f.Option15.value());
     EXPECT_EQ(f.TestMode, 1);

@@ -7,10 +7,15 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <QAccessible>
+#include <QApplication>
+#include <QListWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "support/answer_key_table.h"
 #include "support/view_harness.h"
 
 namespace normodoc {
@@ -21,8 +26,9 @@ using E = QAccessible::Event;
 
 struct Told {
     E event;
-    QString object;
-    QString text;  // the name told, or the text inserted
+    QString object;        // "news" for a notification, the list's name for an answer line
+    QString text;          // the name told, or the text inserted
+    bool checked = false;  // a line's checked state after a change of it
 };
 
 // Hears every accessibility event while it lives, as a screen reader attached to the
@@ -59,13 +65,44 @@ class Listener {
         return false;
     }
     void forget() { told_.clear(); }
+    // The answer lines whose checked state changed, with the state after each change.
+    std::vector<std::pair<QString, bool>> checks() const {
+        std::vector<std::pair<QString, bool>> out;
+        for (const Told& t : told_) {
+            if (t.event == E::StateChanged) out.emplace_back(t.text, t.checked);
+        }
+        return out;
+    }
+    // What notifications said, in order: a name given to news that is then shown.
+    std::vector<QString> news() const {
+        std::vector<QString> out;
+        for (std::size_t i = 0; i + 1 < told_.size(); ++i) {
+            if (told_[i].object == QLatin1String("news") && told_[i].event == E::NameChanged &&
+                told_[i + 1].event == E::ObjectShow) {
+                out.push_back(told_[i].text);
+            }
+        }
+        return out;
+    }
 
   private:
     static void hear(QAccessibleEvent* event) {
         if (current_ == nullptr) return;
         QObject* object = event->object();
         Told t{event->type(), object != nullptr ? object->objectName() : QString(), {}};
-        if (event->type() == E::NameChanged) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        if (object == nullptr && iface != nullptr) {
+            if (iface->role() == QAccessible::Notification) {
+                t.object = QStringLiteral("news");
+            } else if (QAccessibleInterface* parent = iface->parent(); parent && parent->object()) {
+                t.object = parent->object()->objectName();
+            }
+        }
+        if (event->type() == E::StateChanged) {
+            if (!static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked) return;
+            t.text = iface->text(QAccessible::Name);
+            t.checked = iface->state().checked;
+        } else if (event->type() == E::NameChanged) {
             if (QAccessibleInterface* iface = event->accessibleInterface())
                 t.text = iface->text(QAccessible::Name);
         } else if (event->type() == E::TextUpdated) {
@@ -188,6 +225,123 @@ TEST(FrameChanges, APanelShownOrHiddenIsTold) {
     v.click("Option10");
     EXPECT_EQ(l.texts("CheckDoc", E::ObjectHide).size(), 1u);
     EXPECT_EQ(l.texts("FindDoc", E::ObjectShow).size(), 1u);
+}
+
+// A tick, by the space bar or a click, is told as the line's checked state; moving
+// over the lines tells none.
+TEST(AnswerLines, ATickIsToldAsTheLinesCheckedState) {
+    ViewHarness v;
+    v.showActive();
+    startRun(v);
+    auto* list = v.widget<QListWidget>("VarOtvet");
+    const auto line = [list](int row) { return list->item(row)->text(); };
+    Listener l;
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(3)).center());
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Space);
+    const std::vector<std::pair<QString, bool>> expected{
+        {line(0), true}, {line(3), true}, {line(0), false}};
+    EXPECT_EQ(l.checks(), expected);
+    // And read so: the ticked line is checked, the others checkable and not.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    for (int row = 0; row < 5; ++row) {
+        const QAccessible::State state = iface->child(row)->state();
+        EXPECT_TRUE(state.checkable) << row;
+        EXPECT_EQ(state.checked, row == 3) << row;
+    }
+}
+
+// The question numbers' and counts' headings and the end text as the window shows them.
+const QString kEnded = QStringLiteral(
+    "Работа завершена. Работа программы в данном разделе документов завершена. Для "
+    "продолжения необходимо повторить процедуру выбора нового раздела документов или "
+    "повторить предыдущий.");
+
+// The question on display and its lines, as the window shows them, each a sentence.
+QString shownQuestion(ViewHarness& v) {
+    QStringList parts{v.widget<QTextEdit>("Vopros")->toPlainText().simplified()};
+    auto* list = v.widget<QListWidget>("VarOtvet");
+    for (int row = 0; row < list->count(); ++row) parts << list->item(row)->text().simplified();
+    for (QString& part : parts) {
+        if (!part.endsWith('.') && !part.endsWith('?') && !part.endsWith(':')) part += '.';
+    }
+    return parts.join(' ');
+}
+
+// Ticks the right lines of the question on display (its number from the draw).
+void tickRight(ViewHarness& v) {
+    auto& f = v.h.form;
+    const int question = f.DrawnQuestions[static_cast<std::size_t>(f.QuestionIndex)];
+    auto* list = v.widget<QListWidget>("VarOtvet");
+    for (const auto& row : testing::kKey) {
+        if (row.question != question) continue;
+        for (int line : row.rightLines) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(line - 1)).center());
+        }
+    }
+}
+
+// Return tells what the panel shows anew, no more: the counts under their headings,
+// then the next question and its lines; at the end, the note, the end text and the
+// counts, and the focus on the selected mode button. In test mode the only trace of a
+// right answer is the count, as on the screen.
+TEST(Judgement, ReturnTellsWhatThePanelShowsAnew) {
+    ViewHarness v;
+    v.showActive();
+    v.click("Option12");
+    v.click("Option16");  // test mode: four questions
+    for (int i = 0; i < 6; ++i) QTest::keyClick(v.widget("Razdel"), Qt::Key_Down);
+    auto* list = v.widget("VarOtvet");
+    Listener l;
+    QTest::keyClick(list, Qt::Key_Return);  // nothing ticked
+    const QString second = shownQuestion(v);
+    tickRight(v);
+    QTest::keyClick(list, Qt::Key_Return);
+    const QString third = shownQuestion(v);
+    QTest::keyClick(list, Qt::Key_Return);
+    const QString fourth = shownQuestion(v);
+    QTest::keyClick(list, Qt::Key_Return);
+    const Texts expected{"Задано вопросов 2. " + second,
+                         "Задано вопросов 3. Правильных ответов 1. " + third,
+                         "Задано вопросов 4. Правильных ответов 1. " + fourth,
+                         kEnded + " Задано вопросов 4. Правильных ответов 1."};
+    ASSERT_NE(second, third);
+    EXPECT_EQ(l.news(), expected);
+    for (const QString& news : l.news()) {
+        for (const char* word : {"неправ", "неверн", "ошиб", "верно", "Правильно"})
+            EXPECT_FALSE(news.contains(QString::fromUtf8(word), Qt::CaseInsensitive)) << word;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), v.widget("Option16"));
+}
+
+// In study mode a wrong answer opens its explanation, which the reader reads from its
+// heading: the panel's news waits until the user is back in the window.
+TEST(Judgement, TheNewsOfAnExplainedAnswerWaitsForTheWindow) {
+    ViewHarness v;
+    v.showActive();
+    startRun(v);
+    auto* list = v.widget<QListWidget>("VarOtvet");
+    Listener l;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    if (v.h.form.AnswerCode == 12345) {  // the first question's right answer: tick another
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(1)).center());
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(v.h.help.requests.size(), 1u);
+    EXPECT_TRUE(l.news().empty());
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QApplication::setActiveWindow(&v.view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l.news(), Texts{"Задано вопросов 2. " + shownQuestion(v)});
 }
 
 }  // namespace

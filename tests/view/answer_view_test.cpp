@@ -17,6 +17,7 @@
 
 #include "look/look.h"
 #include "quiz/gift_bank.h"
+#include "support/answer_key_table.h"
 #include "support/view_harness.h"
 
 namespace normodoc {
@@ -63,10 +64,11 @@ TEST(AnswerView, ClicksTickLinesAndTheHighlightFollows) {
     EXPECT_EQ(v.h.form.AnswerCode, 2005);
 }
 
-// The arrows move the current line; the space bar toggles the highlight of the
-// current line and stays on it (every line begins with a blank, which the list must
-// not search for). Neither changes the answer; the next press shows the ticks again.
-TEST(AnswerView, SpaceHighlightsTheCurrentLineAndNeverChangesTheAnswer) {
+// The space bar on the current line is a press of it: the flags, the answer code and
+// the highlight change as with a click, so that the highlight always shows the ticks.
+// The arrows only move the current line. Every line begins with a blank, which the
+// list must not search for.
+TEST(AnswerView, SpaceTicksTheCurrentLineAsAClickDoes) {
     RunningView v;
     const auto highlighted = [&v] {
         std::vector<int> rows;
@@ -75,17 +77,62 @@ TEST(AnswerView, SpaceHighlightsTheCurrentLineAndNeverChangesTheAnswer) {
         }
         return rows;
     };
-    v.clickLine(0);
-    for (auto key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Space,
-                     Qt::Key_Space, Qt::Key_Up, Qt::Key_End, Qt::Key_Space}) {
-        QTest::keyClick(v.list, key);
+    constexpr int kClick = -1;  // a click on `row` instead of a key
+    struct Step {
+        int key;  // or kClick
+        int row;  // the line clicked
+        int current;
+        int code;  // the digit k + 1 in place k for each ticked line k
+        std::vector<int> ticked;
+    };
+    const Step steps[] = {
+        {Qt::Key_Home, 0, 0, 0, {}},
+        {Qt::Key_Space, 0, 0, 10000, {0}},
+        {Qt::Key_Down, 0, 1, 10000, {0}},
+        {Qt::Key_Down, 0, 2, 10000, {0}},
+        {Qt::Key_Space, 0, 2, 10300, {0, 2}},
+        {kClick, 4, 4, 10305, {0, 2, 4}},
+        {Qt::Key_Up, 0, 3, 10305, {0, 2, 4}},
+        {Qt::Key_Space, 0, 3, 10345, {0, 2, 3, 4}},
+        {Qt::Key_Space, 0, 3, 10305, {0, 2, 4}},
+        {Qt::Key_Home, 0, 0, 10305, {0, 2, 4}},
+        {Qt::Key_Space, 0, 0, 305, {2, 4}},
+        {kClick, 2, 2, 5, {4}},
+        {Qt::Key_End, 0, 4, 5, {4}},
+        {Qt::Key_Space, 0, 4, 0, {}},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(n++);
+        if (s.key == kClick) {
+            v.clickLine(s.row);
+        } else {
+            QTest::keyClick(v.list, static_cast<Qt::Key>(s.key));
+        }
+        EXPECT_EQ(v.list->currentRow(), s.current);
+        EXPECT_EQ(v.h.form.AnswerCode, s.code);
+        EXPECT_EQ(highlighted(), s.ticked);
     }
-    EXPECT_EQ(v.list->currentRow(), 4);
-    EXPECT_EQ(highlighted(), (std::vector<int>{0, 1, 2, 4}));
-    EXPECT_EQ(v.h.form.AnswerCode, 10000);
-    v.clickLine(3);
-    EXPECT_EQ(v.h.form.AnswerCode, 10040);
-    EXPECT_EQ(highlighted(), (std::vector<int>{0, 3}));
+}
+
+// What Space ticked is what Return judges: the right lines of the question on display
+// ticked from the keyboard count as a right answer.
+TEST(AnswerView, ReturnJudgesTheLinesTickedWithSpace) {
+    RunningView v;
+    auto& f = v.h.form;
+    const int question = f.DrawnQuestions[static_cast<std::size_t>(f.QuestionIndex)];
+    const auto* row = std::find_if(std::begin(testing::kKey), std::end(testing::kKey),
+                                   [question](const auto& r) { return r.question == question; });
+    ASSERT_NE(row, std::end(testing::kKey));
+    QTest::keyClick(v.list, Qt::Key_Home);
+    for (int line = 1; line <= 5; ++line) {
+        if (row->rightLines.count(line) != 0) QTest::keyClick(v.list, Qt::Key_Space);
+        QTest::keyClick(v.list, Qt::Key_Down);
+    }
+    QTest::keyClick(v.list, Qt::Key_Return);
+    EXPECT_EQ(f.SumPrOtvet.caption(), "1");
+    EXPECT_EQ(f.ColVopros.caption(), "2");
+    EXPECT_TRUE(v.h.help.requests.empty());  // right: no explanation
 }
 
 TEST(AnswerView, EnterJudgesAndMovesOn) {
