@@ -138,6 +138,7 @@ void MainView::createWidgets(bool visibleOnly) {
     for (Control* control : controls) make(*control, make);
     applyStacking();
     applyTabOrder();
+    for (const Control* control : form_.controls()) applyCoverFocus(*control);
     names_.nameAll(*this);
     // Widgets made once the window is on screen join a tree a screen reader has
     // already read and keeps: it learns of them only when told, each in its parent's
