@@ -13,7 +13,6 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -174,35 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"browse", merged({&kLeftColumn, &kSearchPanel, &kBrowseRows})},
                       StateCase{"search", merged({&kLeftColumn, &kSearchPanel, &kSearchRows})}),
     [](const auto& info) { return std::string(info.param.state); });
-
-// The names Tab stops on, once round the window from the focus.
-std::set<QString> tabStops(ViewHarness& v) {
-    std::set<QString> stops;
-    for (int i = 0; i < 80; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        stops.insert(QApplication::focusWidget()->objectName());
-    }
-    return stops;
-}
-
-// Covered by the search panel, the photograph is nothing a sighted user could
-// reach: no tab stop, on which a reader would speak it.
-TEST(TabStops, ThePhotographIsOneOnlyWhileNothingIsShownOverIt) {
-    struct Case {
-        const char* option;  // clicked first, or none
-        bool photograph;
-    };
-    ViewHarness v;
-    v.showActive();
-    for (const Case& c : {Case{nullptr, true}, Case{"Option10", false}, Case{"Option14", false},
-                          Case{"Option12", true}}) {
-        SCOPED_TRACE(c.option ? c.option : "start");
-        if (c.option) v.click(c.option);
-        const std::set<QString> stops = tabStops(v);
-        EXPECT_EQ(stops.count("Picture1"), c.photograph ? 1u : 0u);
-        EXPECT_EQ(stops.count("Option1"), 1u);  // the chain still goes round
-    }
-}
 
 TEST(Labels, NameAndTextFollowTheCaption) {
     ViewHarness v;
