@@ -190,7 +190,6 @@ TEST(FrameChanges, APanelShownOrHiddenIsTold) {
     EXPECT_EQ(l.texts("FindDoc", E::ObjectShow).size(), 1u);
 }
 
-
 // Whether a reader asking now finds the widget on screen.
 bool showing(QWidget* widget) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);

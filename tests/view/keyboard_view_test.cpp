@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                                              QStringList{"Option12", "Option15", "Option16",
                                                          "Razdel", "VarOtvet", "Vopros"}},
                       // The search panel covers the photograph: no stop there.
-                      TabCase{"browse", kMenu + QStringList{"Option12", "Command1", "Option13",
-                                                            "Option14"}},
+                      TabCase{"browse",
+                              kMenu + QStringList{"Option12", "Command1", "Option13", "Option14"}},
                       TabCase{"search", kMenu + QStringList{"Option12", "Command1", "InputText",
                                                             "Option13", "Option14"}}),
     [](const auto& info) { return std::string(info.param.state); });
