@@ -513,12 +513,13 @@ QAccessibleInterface* programInterfaces(const QString& className, QObject* objec
 
 ControlNames::ControlNames(MainForm& form)
     : photograph_(form.Picture1),
+      question_(form.Vopros),
       // The answer list after its heading, the listing after the label that carries
-      // the listing's heading, the question after its heading, the attribute box after
-      // the option that brings it up.
+      // the listing's heading, the attribute box after the option that brings it up.
+      // The question's heading is spaced out letter by letter, which a reader spells:
+      // the question box has a name of its own.
       labelledBy_{{&form.VarOtvet, &form.Label2},
                   {&form.ListDoc, &form.TitleNameLab},
-                  {&form.Vopros, &form.Label3},
                   {&form.InputText, &form.Option14}},
       // The answer list is described by the question, which a screen reader then reads
       // when the list takes the focus.
@@ -529,6 +530,9 @@ void ControlNames::nameAll(const MainView& view) const {
     if (QWidget* widget = view.widgetFor(photograph_)) {
         widget->setAccessibleName(
             QStringLiteral("Фотография: железнодорожный путь со стрелочным переводом и светофор"));
+    }
+    if (QWidget* widget = view.widgetFor(question_)) {
+        widget->setAccessibleName(QStringLiteral("Вопрос"));
     }
     for (const auto& [named, by] : labelledBy_) {
         if (QWidget* widget = view.widgetFor(*named))

@@ -20,9 +20,9 @@ class MainForm;
 class MainView;
 
 // The accessible names and descriptions of the window's controls that their own
-// caption does not give: the photograph named after what it shows; the answer list,
-// the listing, the question and the attribute box after the heading or option beside
-// them; the answer list described by the question.
+// caption does not give: the photograph named after what it shows, the question box
+// «Вопрос»; the answer list, the listing and the attribute box after the heading or
+// option beside them; the answer list described by the question.
 class ControlNames {
   public:
     explicit ControlNames(MainForm& form);
@@ -34,6 +34,7 @@ class ControlNames {
 
   private:
     const Control& photograph_;
+    const Control& question_;
     // Control named, control whose caption names it.
     std::vector<std::pair<const Control*, const Control*>> labelledBy_;
     // Control described, text box whose text describes it.

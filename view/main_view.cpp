@@ -4,6 +4,7 @@
 // main_view_stacking.cpp.
 #include "view/main_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "look/look.h"
 #include "view/accessibility.h"
@@ -103,7 +105,8 @@ MainView::MainView(MainForm& form, QWidget* parent, Creation creation)
 
 void MainView::createWidgets(bool visibleOnly) {
     SyncGuard guard(syncing_);
-    auto make = [this](Control& control, auto& self) -> void {
+    std::vector<QWidget*> made;
+    auto make = [this, &made](Control& control, auto& self) -> void {
         if (widgetFor(control) != nullptr) return;
         if (control.parent() != nullptr) self(*control.parent(), self);
         QWidget* parentWidget = control.parent() ? widgetFor(*control.parent()) : this;
@@ -111,6 +114,7 @@ void MainView::createWidgets(bool visibleOnly) {
             parentWidget = picture->clientArea();
         }
         QWidget* widget = createWidget(control, parentWidget);
+        made.push_back(widget);
         widgets_[&control] = widget;
         controls_.insert(widget, &control);
         applyAll(control);
@@ -134,7 +138,17 @@ void MainView::createWidgets(bool visibleOnly) {
     for (Control* control : controls) make(*control, make);
     applyStacking();
     applyTabOrder();
+    for (const Control* control : form_.controls()) applyCoverFocus(*control);
     names_.nameAll(*this);
+    // Widgets made once the window is on screen join a tree a screen reader has
+    // already read and keeps: it learns of them only when told, each in its parent's
+    // list of children, parents first. The toolkit tells of no widget it makes.
+    if (isVisible()) {
+        for (QWidget* widget : made) {
+            QAccessibleEvent created(widget, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&created);
+        }
+    }
 }
 
 void MainView::finishCreation() {

@@ -66,6 +66,7 @@ class MainView : public QWidget, public ControlObserver {
     void applyItems(Control& control, QWidget* widget);
     void applySelection(Control& control, QWidget* widget);
     void applyStacking();
+    void applyCoverFocus(const Control& picture);
     void applyTabOrder();
     // Tells assistive technology which record the navigator has moved to.
     void announceRecord(QWidget* navigator);

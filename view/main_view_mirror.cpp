@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
 #include <utility>
 
 #include "look/plain_text.h"
@@ -76,6 +77,7 @@ void MainView::controlChanged(Control& control, Property property) {
             break;
         case Property::Visible:
             widget->setVisible(control.visible());
+            if (const Control* parent = control.parent()) applyCoverFocus(*parent);
             break;
         case Property::Geometry:
             applyGeometry(control, widget);
@@ -88,6 +90,18 @@ void MainView::controlChanged(Control& control, Property property) {
             applySelection(control, widget);
             break;
     }
+}
+
+void MainView::applyCoverFocus(const Control& picture) {
+    // The photograph takes a tab stop only while nothing is shown over it: what a
+    // sighted user sees there then is the panel in it (the search panel).
+    QWidget* widget = widgetFor(picture);
+    if (widget == nullptr || picture.kind() != ControlKind::PictureBox || !picture.takesFocus())
+        return;
+    const auto& children = picture.children();
+    const bool covered = std::any_of(children.begin(), children.end(),
+                                     [](const Control* child) { return child->visible(); });
+    widget->setFocusPolicy(covered ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void MainView::windowMoved() {

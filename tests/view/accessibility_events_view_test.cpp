@@ -344,5 +344,50 @@ TEST(Judgement, TheNewsOfAnExplainedAnswerWaitsForTheWindow) {
     EXPECT_EQ(l.news(), Texts{"Задано вопросов 2. " + shownQuestion(v)});
 }
 
+// Whether a reader asking now finds the widget on screen.
+bool showing(QWidget* widget) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface != nullptr && !iface->state().invisible;
+}
+
+// The program makes most widgets after its first frame, into a tree a reader has
+// already read: each is told created, and a panel shown or hidden later tells the
+// change of every part of it that a reader lists (flat review reads the counts and
+// the record's fields, which never take the focus).
+TEST(FrameChanges, PanelsMadeAfterTheFirstFrameAreToldAndFollowTheirFrame) {
+    Listener l;
+    testing::Harness h;
+    MainView view(h.form, nullptr, MainView::Creation::VisibleFirst);
+    h.form.Form_Load();
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.repaint();  // the first frame, which queues the rest
+    QCoreApplication::processEvents();
+    ASSERT_NE(view.findChild<QWidget*>("CheckDoc"), nullptr);
+    // Made later: told; shown in the first frame: read with it.
+    for (const char* made : {"CheckDoc", "Frame2", "ColVopros", "FindDoc", "NumLab", "Data1"}) {
+        EXPECT_EQ(l.texts(made, E::ObjectCreated).size(), 1u) << made;
+    }
+    EXPECT_TRUE(l.texts("MenuDoc", E::ObjectCreated).empty());
+    EXPECT_TRUE(l.texts("Option12", E::ObjectCreated).empty());
+
+    const std::vector<const char*> parts{"CheckDoc", "Frame2", "Zagol1", "ColVopros", "Vopros"};
+    for (const char* part : parts) EXPECT_FALSE(showing(view.findChild<QWidget*>(part))) << part;
+    l.forget();
+    QTest::mouseClick(view.findChild<QWidget*>("Option12"), Qt::LeftButton, {}, QPoint(8, 8));
+    for (const char* part : parts) {
+        EXPECT_EQ(l.texts(part, E::ObjectShow).size(), 1u) << part;
+        EXPECT_TRUE(showing(view.findChild<QWidget*>(part))) << part;
+    }
+    l.forget();
+    QTest::mouseClick(view.findChild<QWidget*>("Option10"), Qt::LeftButton, {}, QPoint(8, 8));
+    for (const char* part : parts) {
+        EXPECT_EQ(l.texts(part, E::ObjectHide).size(), 1u) << part;
+        EXPECT_FALSE(showing(view.findChild<QWidget*>(part))) << part;
+    }
+    EXPECT_TRUE(showing(view.findChild<QWidget*>("NumLab")));
+}
+
 }  // namespace
 }  // namespace normodoc

@@ -68,7 +68,7 @@ const Expectations kTestingPanel = {
     {"Razdel", {R::ComboBox, "Выбор темы "}},
     {"Label5", {R::StaticText, ""}},
     {"Label3", {R::StaticText, "В О П Р О С :"}},
-    {"Vopros", {R::EditableText, "В О П Р О С :"}},
+    {"Vopros", {R::EditableText, "Вопрос"}},  // not its heading's spaced letters
     {"Label2", {R::StaticText, "ВОЗМОЖНЫЕ ВАРИАНТЫ ОТВЕТА :"}},
     {"VarOtvet", {R::List, "ВОЗМОЖНЫЕ ВАРИАНТЫ ОТВЕТА :"}},
     {"Frame2", {R::Grouping, "Результаты проверки"}},

@@ -43,7 +43,7 @@ const QStringList kMenu = {"Option1", "Option2", "Option3", "Option4",  "Option5
 
 struct TabCase {
     const char* state;
-    QStringList order;  // from Picture1 on, in the Tab column's order
+    QStringList order;  // once round, in the Tab column's order
 };
 
 class TabWalk : public ::testing::TestWithParam<TabCase> {};
@@ -61,11 +61,11 @@ TEST_P(TabWalk, TabAndShiftTabVisitEveryControlInTheTabColumnsOrder) {
     }
     const int quitsBefore = v.h.app.quits;
     const auto messagesBefore = v.h.messages.shown.size();
-    v.widget("Picture1")->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(focusName(v.view), QString("Picture1"));
+    v.widget(c.order.front().toLatin1().constData())->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(focusName(v.view), c.order.front());
 
     QStringList forward = c.order.mid(1);
-    forward << "Picture1";
+    forward << c.order.front();
     EXPECT_EQ(walk(v, Qt::NoModifier, static_cast<int>(forward.size())), forward);
     QStringList backward;
     for (auto it = c.order.rbegin(); it != c.order.rend(); ++it) backward << *it;
@@ -81,12 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{"testing", QStringList{"Picture1"} + kMenu +
                                              QStringList{"Option12", "Option15", "Option16",
                                                          "Razdel", "VarOtvet", "Vopros"}},
+                      // The search panel covers the photograph: no stop there.
                       TabCase{"browse",
-                              QStringList{"Picture1"} + kMenu +
-                                  QStringList{"Option12", "Command1", "Option13", "Option14"}},
-                      TabCase{"search", QStringList{"Picture1"} + kMenu +
-                                            QStringList{"Option12", "Command1", "InputText",
-                                                        "Option13", "Option14"}}),
+                              kMenu + QStringList{"Option12", "Command1", "Option13", "Option14"}},
+                      TabCase{"search", kMenu + QStringList{"Option12", "Command1", "InputText",
+                                                            "Option13", "Option14"}}),
     [](const auto& info) { return std::string(info.param.state); });
 
 TEST(OptionGroups, ArrowsMoveTheSelectionAlsoWhenNoneWasSelected) {
