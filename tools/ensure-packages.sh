@@ -23,12 +23,14 @@ windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools b
 # libqt6sql6-sqlite: the tests make their SQLite fixtures through Qt SQL.
 # man-db, locales: the package test reads the manual pages with man, in a Russian
 # locale that it makes with localedef.
+# orca: the screen reader that e2e_orca takes a study run with (its speech logged,
+# not played).
 # qt6-base-private-dev: the view tests turn the toolkit's accessibility on, as a
 # screen reader does, to hear what it is told.
 tests=(libqt6sql6-sqlite googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick
        clang-format git dpkg-dev file binutils desktop-file-utils appstream lintian man-db locales
        postgresql openssl iproute2 pgbouncer
-       dbus at-spi2-core python3-pyatspi openbox wmctrl x11-utils
+       dbus at-spi2-core python3-pyatspi openbox wmctrl x11-utils orca
        libxcb1-dev libxcb-damage0-dev qt6-base-private-dev)
 
 case "${1:-program}" in

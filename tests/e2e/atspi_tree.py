@@ -14,7 +14,8 @@ import time
 import pyatspi
 
 STATES = [("focused", pyatspi.STATE_FOCUSED), ("selected", pyatspi.STATE_SELECTED),
-          ("checked", pyatspi.STATE_CHECKED), ("showing", pyatspi.STATE_SHOWING)]
+          ("checked", pyatspi.STATE_CHECKED), ("showing", pyatspi.STATE_SHOWING),
+          ("checkable", pyatspi.STATE_CHECKABLE)]
 
 
 def find_app(name, timeout, pid=None):

@@ -242,10 +242,18 @@ settle
 shot space
 [ "$(pixel space 300 257)" = "0,0,128" ] || fail "the space bar did not tick the current line"
 [ "$(pixel space 300 269)" = "192,192,192" ] || fail "the space bar moved on to the next line"
+# A screen reader reads the tick as the line's checked state, and every line as one
+# that can be ticked.
+tree space
+[[ "$(line_states space ' 2. ')" == *checked*checkable* ]] || fail "the ticked line is not read as checked"
+[[ "$(line_states space ' 3. ')" == checkable || "$(line_states space ' 3. ')" == *,checkable ]] &&
+    [[ "$(line_states space ' 3. ')" != *checked,* ]] || fail "an unticked line is not read as checkable and unchecked"
 xdotool key space
 settle
 shot space_again
 [ "$(pixel space_again 300 257)" = "192,192,192" ] || fail "the space bar did not untick the line again"
+tree space_again
+[[ "$(line_states space_again ' 2. ')" != *checked,* ]] || fail "the line unticked again is still read as checked"
 xdotool click 1  # the first line unticked: five empty answers open no explanation
 settle
 # The keypad's Enter judges as Return does: five answers end the run.
