@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QWindow>
 #include <algorithm>
 
@@ -314,15 +316,16 @@ class NavigatorAccessible : public NamedAccessible {
     mutable QAccessible::Id announcement_ = 0;
 };
 
-// A page shown read-only (the help viewer's topic): its plain text, through the text
-// interface. The document stands a character of its own (U+FDD0, U+FDD1) at the
+// A page shown read-only (the help viewer's topic): a document named after its topic,
+// its plain text read through the text interface from the caret, which the arrow keys
+// move (the browser tells where it moves). The document stands a character of its own (U+FDD0, U+FDD1) at the
 // start of every table cell and frame and at the end of every frame; they read as
 // line breaks, as in the document's plain text, so that offsets stay the document's
 // positions.
 class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
     explicit PageAccessible(QTextBrowser* page)
-        : QAccessibleWidget(page, QAccessible::StaticText) {}
+        : QAccessibleWidget(page, QAccessible::Document) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return page()->document()->toPlainText();
@@ -405,9 +408,49 @@ class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
         *startOffset = *endOffset = offset;
         return {};
     }
+    // A line is a line as laid out on screen, with the line break that ends its
+    // paragraph; other units as the toolkit finds them in the plain text.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override {
+        if (type != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+        lineAt(offset, startOffset, endOffset);
+        return text(*startOffset, *endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override {
+        if (type != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset, endOffset);
+        lineAt(offset, startOffset, endOffset);
+        if (*startOffset == 0) {
+            *endOffset = 0;
+            return {};
+        }
+        return textAtOffset(*startOffset - 1, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override {
+        if (type != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset, endOffset);
+        lineAt(offset, startOffset, endOffset);
+        if (*endOffset >= characterCount()) {
+            *startOffset = *endOffset = characterCount();
+            return {};
+        }
+        return textAtOffset(*endOffset, type, startOffset, endOffset);
+    }
 
   private:
     QTextBrowser* page() const { return static_cast<QTextBrowser*>(widget()); }
+    void lineAt(int offset, int* startOffset, int* endOffset) const {
+        QTextCursor cursor(page()->document());
+        cursor.setPosition(clamped(offset));
+        cursor.movePosition(QTextCursor::StartOfLine);
+        *startOffset = cursor.position();
+        cursor.movePosition(QTextCursor::EndOfLine);
+        *endOffset = cursor.position();
+        if (cursor.atBlockEnd() && *endOffset < characterCount()) ++*endOffset;
+    }
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 };
 
