@@ -816,12 +816,13 @@ void HelpWindow::zoomBy(int steps) {
 void HelpWindow::scrollToLine(int position) {
     QTextDocument* doc = browser_->document();
     const QTextBlock block = doc->findBlock(position);
-    if (!block.isValid() || block.layout() == nullptr) return;
+    if (!block.isValid()) return;
+    // Asking for the block's place lays it out at the new size.
+    const double blockTop = doc->documentLayout()->blockBoundingRect(block).top();
     const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
     if (!line.isValid()) return;
     padBelow(block, line.y());
-    browser_->verticalScrollBar()->setValue(
-        qRound(doc->documentLayout()->blockBoundingRect(block).top() + line.y()));
+    browser_->verticalScrollBar()->setValue(qRound(blockTop + line.y()));
 }
 
 double HelpWindow::zoom() const {

@@ -1,5 +1,6 @@
 #include "view/accessibility.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QWindow>
 #include <algorithm>
 
@@ -318,14 +320,13 @@ class NavigatorAccessible : public NamedAccessible {
 
 // A page shown read-only (the help viewer's topic): a document named after its topic,
 // its plain text read through the text interface from the caret, which the arrow keys
-// move (the browser tells where it moves). The document stands a character of its own (U+FDD0, U+FDD1) at the
-// start of every table cell and frame and at the end of every frame; they read as
+// move (the browser tells where it moves). The document stands a character of its own (U+FDD0,
+// U+FDD1) at the start of every table cell and frame and at the end of every frame; they read as
 // line breaks, as in the document's plain text, so that offsets stay the document's
 // positions.
 class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit PageAccessible(QTextBrowser* page)
-        : QAccessibleWidget(page, QAccessible::Document) {}
+    explicit PageAccessible(QTextBrowser* page) : QAccessibleWidget(page, QAccessible::Document) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return page()->document()->toPlainText();
@@ -442,14 +443,25 @@ class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 
   private:
     QTextBrowser* page() const { return static_cast<QTextBrowser*>(widget()); }
+    // The line as laid out that holds `offset`, with the spaces it ends with, so that
+    // the lines of a paragraph follow each other without a gap.
     void lineAt(int offset, int* startOffset, int* endOffset) const {
-        QTextCursor cursor(page()->document());
-        cursor.setPosition(clamped(offset));
-        cursor.movePosition(QTextCursor::StartOfLine);
-        *startOffset = cursor.position();
-        cursor.movePosition(QTextCursor::EndOfLine);
-        *endOffset = cursor.position();
-        if (cursor.atBlockEnd() && *endOffset < characterCount()) ++*endOffset;
+        QTextDocument* doc = page()->document();
+        const int at = clamped(offset);
+        const QTextBlock block = doc->findBlock(at);
+        doc->documentLayout()->blockBoundingRect(block);  // lays the block out
+        const QTextLine line = block.layout()
+                                   ? block.layout()->lineForTextPosition(at - block.position())
+                                   : QTextLine();
+        if (!line.isValid()) {
+            *startOffset = block.position();
+            *endOffset = block.position() + std::max(0, block.length() - 1);
+        } else {
+            *startOffset = block.position() + line.textStart();
+            *endOffset = *startOffset + line.textLength();
+        }
+        const bool last = !line.isValid() || line.lineNumber() == block.layout()->lineCount() - 1;
+        if (last && *endOffset < characterCount()) ++*endOffset;
     }
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 };
