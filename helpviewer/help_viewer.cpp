@@ -1,6 +1,7 @@
 #include "helpviewer/help_viewer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QBuffer>
 #include <QCollator>
@@ -22,6 +23,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextObjectInterface>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -123,6 +125,9 @@ class HelpBrowser : public QTextBrowser {
     explicit HelpBrowser(QWidget* parent) : QTextBrowser(parent) {
         setOpenExternalLinks(false);
         setOpenLinks(true);
+        // Read-only with a caret that the arrow keys move, so that a screen reader
+        // reads line by line where the caret goes; Tab still walks the links.
+        setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
         document()->documentLayout()->registerHandler(QTextFormat::ImageObject,
                                                       new PagePictures(this));
     }
@@ -185,8 +190,10 @@ constexpr int kUrlRole = Qt::UserRole;
 constexpr int kLeastWidth = 480;
 constexpr int kWidestWidth = 860;
 constexpr int kTallestHeight = 600;
-// The background of the part of a page that an anchor begins.
-const QColor kPlaceColour(0xdd, 0xeb, 0xff);
+// The background of the part of a page that an anchor begins: the palette's
+// selection colour, this much of it over the page's background, so that the text
+// keeps the page's contrast in any theme.
+constexpr double kPlaceShare = 0.2;
 // The blank added below a page's end (a property of its root frame), so that a place
 // near the end can be scrolled to the top.
 constexpr int kPaddingProperty = QTextFormat::UserProperty + 1;
@@ -324,6 +331,9 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowIcon(programIcon());
     setWindowTitle(QStringLiteral("Справка"));
+    // No part of the fixed design: for low vision it takes the desktop's colours, dark
+    // and high-contrast themes included, and so does its page.
+    setPalette(desktopPalette());
 
     back_ = makeAction(this, QStringLiteral("Назад"),
                        QStringLiteral("Назад к предыдущему разделу (Alt+Стрелка влево)"),
@@ -380,6 +390,7 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     indexFilter_->setObjectName(QStringLiteral("HelpIndexFilter"));
     indexFilter_->setPlaceholderText(QStringLiteral("Начните вводить слово"));
     indexFilter_->setClearButtonEnabled(true);
+    indexFilter_->setAccessibleName(QStringLiteral("Слово указателя"));
     index_ = new QListWidget(indexPage);
     index_->setObjectName(QStringLiteral("HelpIndex"));
     indexLayout->addWidget(indexFilter_);
@@ -393,6 +404,9 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     findBox_->setObjectName(QStringLiteral("HelpFindBox"));
     findBox_->setPlaceholderText(QStringLiteral("Искать в тексте всех разделов"));
     findBox_->setClearButtonEnabled(true);
+    // No label beside it: the field names itself for a screen reader, as the tool
+    // bar's button that brings it names it.
+    findBox_->setAccessibleName(QStringLiteral("Найти"));
     findSummary_ = new QLabel(findPage);
     findSummary_->setObjectName(QStringLiteral("HelpFindSummary"));
     findSummary_->setTextFormat(Qt::PlainText);
@@ -446,7 +460,7 @@ HelpWindow::HelpWindow(QStringList printModuleDirs)
     connect(browser_, &QTextBrowser::backwardAvailable, this, [this] { updateActions(); });
     connect(browser_, &QTextBrowser::forwardAvailable, this, [this] { updateActions(); });
     connect(browser_, &QTextBrowser::copyAvailable, copy_, &QAction::setEnabled);
-    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::pageShown);
+    connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::followed);
     browser_->onRefused = [this](const QUrl& url) { refused(url); };
     browser_->onWheelZoom = [this](int steps) { zoomBy(steps); };
 
@@ -594,7 +608,11 @@ void HelpWindow::markPlace(const QString& anchor) {
     QTextEdit::ExtraSelection mark;
     mark.cursor = QTextCursor(start);
     mark.cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
-    mark.format.setBackground(kPlaceColour);
+    const QColor base = browser_->palette().color(QPalette::Base);
+    const QColor tint = browser_->palette().color(QPalette::Highlight);
+    auto mix = [](int a, int b) { return qRound(a + (b - a) * kPlaceShare); };
+    mark.format.setBackground(QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()),
+                                     mix(base.blue(), tint.blue())));
     mark.format.setProperty(QTextFormat::FullWidthSelection, true);
     placeMarks_.append(mark);
 }
@@ -608,7 +626,7 @@ QTextBlock HelpWindow::anchoredBlock(const QString& anchor) const {
     return {};
 }
 
-void HelpWindow::padBelow(const QTextBlock& start) {
+void HelpWindow::padBelow(const QTextBlock& start, double lineTop) {
     QTextDocument* doc = browser_->document();
     QTextFrame* root = doc->rootFrame();
     QTextFrameFormat format = root->frameFormat();
@@ -616,7 +634,8 @@ void HelpWindow::padBelow(const QTextBlock& start) {
     double needed = 0;
     if (start.isValid()) {
         QAbstractTextDocumentLayout* layout = doc->documentLayout();
-        const double top = layout->blockBoundingRect(start).top() + start.layout()->lineAt(0).y();
+        const double top = layout->blockBoundingRect(start).top() +
+                           std::max(lineTop, start.layout()->lineAt(0).y());
         const double height = layout->documentSize().height() - added;
         needed = std::max(0.0, std::ceil(top + browser_->viewport()->height() - height));
     }
@@ -663,25 +682,73 @@ void HelpWindow::showTopic(const QUrl& url) {
     if (file_ == nullptr) return;
     const bool samePage =
         browser_->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment);
+    opening_ = true;
     if (samePage && problem_) browser_->reload();
     problem_ = false;
     browser_->setSource(url);
+    opening_ = false;
     pageShown(browser_->source());
     bringToFront();
     // Once the window has its size, so that the place is where the lines are laid out.
     scrollToPlace(url.fragment());
+    readFromCaret();
+}
+
+void HelpWindow::followed(const QUrl& url) {
+    pageShown(url);
+    if (opening_ || problem_) return;
+    // A link, or back and forward: the caret at the place the address names, else at
+    // the top, where a reader starts.
+    const QTextBlock start = anchoredBlock(url.fragment());
+    browser_->setTextCursor(QTextCursor(start.isValid() ? start : browser_->document()->begin()));
+    readFromCaret();
+}
+
+void HelpWindow::readFromCaret() {
+    const bool focused = browser_->hasFocus();
+    browser_->setFocus(Qt::OtherFocusReason);
+    // Taking the focus has the page read from the caret; a page that had it is told
+    // that the caret moved.
+    if (focused && QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(browser_, browser_->textCursor().position());
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 void HelpWindow::pageShown(const QUrl& url) {
     if (problem_) return;
     removeBidiControls(*browser_->document());
+    colourLinks();
     QString title = browser_->documentTitle();
     if (title.isEmpty() && file_ != nullptr) title = file_->title(url);
     setWindowTitle(QStringLiteral("Справка — %1").arg(withoutBidiControls(title)));
+    browser_->setAccessibleName(withoutBidiControls(title));
     notice_->hide();
     markPlace(url.fragment());
     highlightFound(false);
     updateActions();
+}
+
+void HelpWindow::colourLinks() {
+    // The toolkit gives links the application's link colour, which is the design's.
+    const QBrush link = browser_->palette().link();
+    QTextDocument* doc = browser_->document();
+    QList<std::pair<int, int>> links;  // start, end
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.charFormat().isAnchor() && !f.charFormat().anchorHref().isEmpty())
+                links.append({f.position(), f.position() + f.length()});
+        }
+    }
+    QTextCharFormat format;
+    format.setForeground(link);
+    for (const auto& [start, end] : links) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    }
 }
 
 void HelpWindow::showProblem(const QString& message) {
@@ -690,9 +757,11 @@ void HelpWindow::showProblem(const QString& message) {
     browser_->setHtml(problemPage(message));
     browser_->clearHistory();
     setWindowTitle(QStringLiteral("Справка — ошибка"));
+    browser_->setAccessibleName(QStringLiteral("Справка недоступна"));
     notice_->hide();
     updateActions();
     bringToFront();
+    readFromCaret();
 }
 
 void HelpWindow::showText(const QString& title, const QString& text) {
@@ -711,9 +780,11 @@ void HelpWindow::showText(const QString& title, const QString& text) {
     cursor.insertText(withoutBidiControls(text), QTextCharFormat());
     browser_->moveCursor(QTextCursor::Start);
     setWindowTitle(QStringLiteral("Справка — %1").arg(withoutBidiControls(title)));
+    browser_->setAccessibleName(withoutBidiControls(title));
     notice_->hide();
     updateActions();
     bringToFront();
+    readFromCaret();
 }
 
 void HelpWindow::refused(const QUrl& url) {
@@ -732,10 +803,26 @@ void HelpWindow::updateActions() {
 }
 
 void HelpWindow::zoomBy(int steps) {
+    // The line at the top of the page stays there: its first character is found before
+    // the lines are laid out again at the new size, and scrolled back to the top.
+    const int top = browser_->cursorForPosition(QPoint(0, 1)).position();
     zoom_ = steps == 0 ? kNormalPoints : std::clamp(zoom_ + steps, kSmallestPoints, kLargestPoints);
     QFont font = browser_->font();
     font.setPointSizeF(zoom_);
     browser_->setFont(font);
+    if (!problem_) scrollToLine(top);
+}
+
+void HelpWindow::scrollToLine(int position) {
+    QTextDocument* doc = browser_->document();
+    const QTextBlock block = doc->findBlock(position);
+    if (!block.isValid()) return;
+    // Asking for the block's place lays it out at the new size.
+    const double blockTop = doc->documentLayout()->blockBoundingRect(block).top();
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (!line.isValid()) return;
+    padBelow(block, line.y());
+    browser_->verticalScrollBar()->setValue(qRound(blockTop + line.y()));
 }
 
 double HelpWindow::zoom() const {

@@ -114,9 +114,12 @@ class HelpWindow : public QWidget {
     // Puts the text cursor at the anchor and the anchor at the top of the page, or
     // both at the top of the page when it has no such anchor.
     void scrollToPlace(const QString& anchor);
-    // Leaves as much blank below the page's end as it takes to scroll `start` to the
-    // top of the page; none for an invalid block.
-    void padBelow(const QTextBlock& start);
+    // Leaves as much blank below the page's end as it takes to scroll `start` (its line
+    // at `lineTop` within it, else its first) to the top of the page; none for an
+    // invalid block.
+    void padBelow(const QTextBlock& start, double lineTop = 0);
+    // Scrolls the line that holds the document's `position` to the top of the page.
+    void scrollToLine(int position);
     QTextBlock anchoredBlock(const QString& anchor) const;
     void fillContents();
     void fillIndex();
@@ -125,6 +128,12 @@ class HelpWindow : public QWidget {
     void runFind(const QString& text);
     void highlightFound(bool scroll);
     void pageShown(const QUrl& url);
+    // Links in the window's link colour.
+    void colourLinks();
+    // A page that the browser opened itself (a link, back, forward).
+    void followed(const QUrl& url);
+    // The focus on the page, and a screen reader told to read from the caret.
+    void readFromCaret();
     void refused(const QUrl& url);
     void updateActions();
     void zoomBy(int steps);
@@ -149,6 +158,8 @@ class HelpWindow : public QWidget {
     // The marked part of the page and the hits of a find, drawn over the page.
     QList<QTextEdit::ExtraSelection> placeMarks_;
     bool problem_ = false;
+    // Inside showTopic, which places the caret itself.
+    bool opening_ = false;
     bool placed_ = false;
     // Shown for the first time, and not yet framed by the window manager.
     bool framing_ = false;

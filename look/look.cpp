@@ -13,6 +13,7 @@
 #include <QStyleOption>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace normodoc {
 
@@ -77,7 +78,20 @@ QStyle* createDesignStyle() {
     return windows != nullptr ? new IndicatorCacheStyle(windows) : nullptr;
 }
 
+namespace {
+std::optional<QPalette>& desktopPaletteSaved() {
+    static std::optional<QPalette> saved;
+    return saved;
+}
+}  // namespace
+
+QPalette desktopPalette() {
+    const std::optional<QPalette>& saved = desktopPaletteSaved();
+    return saved ? *saved : QGuiApplication::palette();
+}
+
 void applyApplicationLook(QApplication& app) {
+    desktopPaletteSaved() = QGuiApplication::palette();
     if (QStyle* style = createDesignStyle()) app.setStyle(style);
     QPalette p;
     const QColor grey(192, 192, 192);

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +15,11 @@ namespace normodoc {
 
 // The classic "Windows" style and a palette with the grey of the panels.
 void applyApplicationLook(QApplication& app);
+
+// The palette the desktop gave the program (its theme: dark, high contrast...), which
+// applyApplicationLook replaced with the design's; the application's palette when that
+// was never applied. For windows that are no part of the fixed design.
+QPalette desktopPalette();
 
 // The classic "Windows" style as the program draws it, a new object for the caller;
 // null where the toolkit has no such style.

@@ -1,11 +1,15 @@
 #include "view/accessibility.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QWindow>
 #include <algorithm>
 
@@ -327,15 +331,15 @@ class NavigatorAccessible : public NamedAccessible {
     bool hasNews() const override { return true; }
 };
 
-// A page shown read-only (the help viewer's topic): its plain text, through the text
-// interface. The document stands a character of its own (U+FDD0, U+FDD1) at the
-// start of every table cell and frame and at the end of every frame; they read as
+// A page shown read-only (the help viewer's topic): a document named after its topic,
+// its plain text read through the text interface from the caret, which the arrow keys
+// move (the browser tells where it moves). The document stands a character of its own (U+FDD0,
+// U+FDD1) at the start of every table cell and frame and at the end of every frame; they read as
 // line breaks, as in the document's plain text, so that offsets stay the document's
 // positions.
 class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
   public:
-    explicit PageAccessible(QTextBrowser* page)
-        : QAccessibleWidget(page, QAccessible::StaticText) {}
+    explicit PageAccessible(QTextBrowser* page) : QAccessibleWidget(page, QAccessible::Document) {}
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return page()->document()->toPlainText();
@@ -418,9 +422,60 @@ class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
         *startOffset = *endOffset = offset;
         return {};
     }
+    // A line is a line as laid out on screen, with the line break that ends its
+    // paragraph; other units as the toolkit finds them in the plain text.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                         int* endOffset) const override {
+        if (type != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+        lineAt(offset, startOffset, endOffset);
+        return text(*startOffset, *endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                             int* endOffset) const override {
+        if (type != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset, endOffset);
+        lineAt(offset, startOffset, endOffset);
+        if (*startOffset == 0) {
+            *endOffset = 0;
+            return {};
+        }
+        return textAtOffset(*startOffset - 1, type, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* startOffset,
+                            int* endOffset) const override {
+        if (type != QAccessible::LineBoundary)
+            return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset, endOffset);
+        lineAt(offset, startOffset, endOffset);
+        if (*endOffset >= characterCount()) {
+            *startOffset = *endOffset = characterCount();
+            return {};
+        }
+        return textAtOffset(*endOffset, type, startOffset, endOffset);
+    }
 
   private:
     QTextBrowser* page() const { return static_cast<QTextBrowser*>(widget()); }
+    // The line as laid out that holds `offset`, with the spaces it ends with, so that
+    // the lines of a paragraph follow each other without a gap.
+    void lineAt(int offset, int* startOffset, int* endOffset) const {
+        QTextDocument* doc = page()->document();
+        const int at = clamped(offset);
+        const QTextBlock block = doc->findBlock(at);
+        doc->documentLayout()->blockBoundingRect(block);  // lays the block out
+        const QTextLine line = block.layout()
+                                   ? block.layout()->lineForTextPosition(at - block.position())
+                                   : QTextLine();
+        if (!line.isValid()) {
+            *startOffset = block.position();
+            *endOffset = block.position() + std::max(0, block.length() - 1);
+        } else {
+            *startOffset = block.position() + line.textStart();
+            *endOffset = *startOffset + line.textLength();
+        }
+        const bool last = !line.isValid() || line.lineNumber() == block.layout()->lineCount() - 1;
+        if (last && *endOffset < characterCount()) ++*endOffset;
+    }
     int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
 };
 

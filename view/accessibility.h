@@ -1,8 +1,8 @@
 // What assistive technology (screen readers, through AT-SPI) learns of the widgets
 // the program draws itself: labels expose their text, frames their caption as a
 // grouping's name, the program's windows their title, the lines of the answer list a
-// press action, the navigator the record it moves to, and the help viewer's page its
-// plain text. Also the names that controls without a caption of their own take from
+// press action, the navigator the record it moves to, and the help viewer's page as a
+// document with a caret. Also the names that controls without a caption of their own take from
 // the controls beside them, and what a reader is told when a text changes.
 #pragma once
 

@@ -169,13 +169,14 @@ reader_checks() {
             { cat "$work/news_$order.txt"; fail "($order) the label now showing '$told' did not tell it"; }
     done
 
-    # The record's topic, which holds a table, in the help viewer: its page reads
-    # without the document's own marks, and its contents are named.
+    # The record's topic, which holds a table, in the help viewer: its page is a
+    # document named after the topic and holding the focus, reads without the
+    # document's own marks, and its contents are named.
     xdotool mousemove "$((wx + 568))" "$((wy + 432))" click 1  # Вывод
     settle
     tree "help_$order"
     has_object "help_$order" tree 'Содержание' '' || fail "($order) the help viewer's contents are not named"
-    grep -qP '^ *label\t\t[^\t]*Правила технической эксплуатации' "$shots/help_$order.atspi.txt" ||
+    grep -qP '^ *document frame\tПравила технической эксплуатации железных дорог РФ\t[^\t]*Правила технической эксплуатации[^\t]*\t[^\t]*\t[^\t]*\bfocused\b' "$shots/help_$order.atspi.txt" ||
         fail "($order) the topic page is not read"
     ! grep -qP '[\x{FDD0}\x{FDD1}]' "$shots/help_$order.atspi.txt" ||
         fail "($order) the topic page reads with the document's table marks"
@@ -486,11 +487,12 @@ for button in Назад Вперёд Крупнее Мельче 'Обычны�
 done
 grep -qP "^caret\tВопрос $explained\$" "$shots/explanation.atspi.txt" ||
     fail "the viewer's text cursor left question $explained once the viewer was placed"
-# The marked explanation: its pale blue background over part of the viewer, once drawn.
+# The marked explanation: its background over part of the viewer, once drawn: a fifth
+# of the palette's selection colour (navy on this bare X server) over the page's white.
 marked_part() {
     import -window root "$shots/explanation_small_screen.png"
     marked=$("$convert" "$shots/explanation_small_screen.png" -crop "${hw}x${hh}+$hx+$hy" +repage \
-        -fill black +opaque '#ddebff' -fill white -opaque '#ddebff' -format '%[fx:mean]' info:)
+        -fill black +opaque '#cccce6' -fill white -opaque '#cccce6' -format '%[fx:mean]' info:)
     awk -v m="$marked" 'BEGIN { exit !(m > 0.03) }'
 }
 for _ in $(seq 20); do marked_part && break; sleep 0.5; done

@@ -145,10 +145,12 @@ TEST(HelpViewer, AppliesTheStylesheetOfTheHelpFile) {
     HelpDir data;
     QtHelpViewer viewer{QDir(data.dir.path())};
     viewer.showTopic("ALSN.hlp", 10);
-    // help.css colours the main heading dark red; without it the heading is black.
+    // help.css makes the main heading x-large (the toolkit's own is xx-large) and gives
+    // it no colour: the page's text colour is the palette's.
     const QTextBlock heading = viewer.window()->browser()->document()->firstBlock();
     ASSERT_EQ(heading.text().trimmed(), QString("АЛСН и приборы безопасности"));
-    EXPECT_EQ(heading.charFormat().foreground().color(), QColor(0x80, 0x00, 0x00));
+    EXPECT_EQ(heading.charFormat().property(QTextFormat::FontSizeAdjustment).toInt(), 2);
+    EXPECT_FALSE(heading.charFormat().hasProperty(QTextFormat::ForegroundBrush));
 }
 
 TEST(HelpViewer, ContentsAreGroupedAndOpenTheirTopics) {

@@ -348,6 +348,13 @@ TEST(Windows, TheHelpViewersContentsAreNamedAndItsPageReadsAsPlainText) {
     auto* contents = viewer.window()->findChild<QTreeWidget*>("HelpContents");
     ASSERT_NE(contents, nullptr);
     EXPECT_EQ(accessible(contents)->text(QAccessible::Name), QString("Содержание"));
+    // The fields of the index and the find have no label beside them.
+    for (const auto& [field, name] :
+         {std::pair{"HelpFindBox", "Найти"}, std::pair{"HelpIndexFilter", "Слово указателя"}}) {
+        auto* box = viewer.window()->findChild<QWidget*>(field);
+        ASSERT_NE(box, nullptr) << field;
+        EXPECT_EQ(accessible(box)->text(QAccessible::Name), QString(name));
+    }
 
     QTextBrowser* browser = viewer.window()->browser();
     QAccessibleTextInterface* page = accessible(browser)->textInterface();

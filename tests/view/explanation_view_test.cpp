@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -71,7 +72,8 @@ QTextBlock blockWithText(const QTextDocument* doc, const QString& text) {
 // What a reader of the page sees of the explanation of `question`: its heading
 // ("Вопрос N") at the top of the page, also where the explanation ends the page, the
 // explanation marked from its heading to the next heading, and the text cursor on the
-// heading.
+// heading; what a screen reader reads: the page, focused, a document whose line at
+// the caret is the heading.
 void expectAtExplanation(const QtHelpViewer& viewer, int question, int context) {
     SCOPED_TRACE("question " + std::to_string(question));
     HelpWindow* window = viewer.window();
@@ -104,6 +106,17 @@ void expectAtExplanation(const QtHelpViewer& viewer, int question, int context) 
         marks[0].cursor.selectedText().simplified().contains(toQString(q->text).simplified()));
     EXPECT_EQ(browser->textCursor().position(), heading.position());
     EXPECT_FALSE(browser->textCursor().hasSelection());
+
+    EXPECT_EQ(window->focusWidget(), browser);
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(browser);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->role(), QAccessible::Document);
+    QAccessibleTextInterface* text = page->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->cursorPosition(), heading.position());
+    int start = -1, stop = -1;
+    EXPECT_EQ(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &stop),
+              QStringLiteral("Вопрос %1\n").arg(question));
 }
 
 // A line whose tick makes the answer wrong: the first line that is not right, or
