@@ -207,7 +207,9 @@ class OptionAccessible : public QAccessibleWidget {
     OptionWidget* button() const { return static_cast<OptionWidget*>(widget()); }
 };
 
-// One line of the answer list, checked while ticked. Moving through the lines ticks
+// One line of the answer list, a check box checked while ticked: a screen reader
+// speaks a check box's state on every change and on arrival, where it speaks a
+// list item's only as "selected" on the space bar. Moving through the lines ticks
 // nothing; pressing or toggling a line acts as a mouse press on it. The press goes to the list's
 // handler as it is at the time of the press.
 class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
@@ -234,7 +236,7 @@ class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActi
         const QRect r = list_->visualItemRect(list_->item(row_));
         return QRect(list_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
     QAccessible::State state() const override {
         QAccessible::State s;
         if (!isValid()) {
@@ -274,14 +276,26 @@ class AnswerLineAccessible : public QAccessibleInterface, public QAccessibleActi
 };
 
 // The answer list: its lines are AnswerLineAccessible children, one per row, made
-// when first asked for and kept while the list lives. Made also for a list that is
-// still being constructed (ListWidget::linesOf), so it reads the list as a
+// when first asked for and kept until the list's lines are replaced (the next
+// question): a screen reader takes the same object on the same row for the same
+// line and would not read the new question's line there. Made also for a list that
+// is still being constructed (ListWidget::linesOf), so it reads the list as a
 // QListWidget only.
 class AnswerListAccessible : public QAccessibleWidget {
   public:
-    explicit AnswerListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+    explicit AnswerListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {
+        if (list->model() != nullptr) {
+            replaced_ = QObject::connect(list->model(), &QAbstractItemModel::modelReset, list,
+                                         [this] { forgetLines(); });
+        }
+    }
     ~AnswerListAccessible() override {
+        QObject::disconnect(replaced_);
+        forgetLines();
+    }
+    void forgetLines() const {
         for (QAccessible::Id id : std::as_const(lines_)) QAccessible::deleteAccessibleInterface(id);
+        lines_.clear();
     }
 
     int childCount() const override { return list()->count(); }
@@ -319,6 +333,7 @@ class AnswerListAccessible : public QAccessibleWidget {
   private:
     QListWidget* list() const { return static_cast<QListWidget*>(widget()); }
     mutable QHash<int, QAccessible::Id> lines_;
+    QMetaObject::Connection replaced_;
 };
 
 // The navigator: its buttons, then what it last reported.

@@ -100,6 +100,13 @@ void ListWidget::keyPressEvent(QKeyEvent* event) {
     QListWidget::keyPressEvent(event);
 }
 
+QModelIndex ListWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!currentIndex().isValid() && count() > 0 && (action == MoveEnd || action == MovePageDown)) {
+        return model()->index(count() - 1, 0, rootIndex());
+    }
+    return QListWidget::moveCursor(action, modifiers);
+}
+
 bool ListWidget::event(QEvent* event) {
     const bool handled = QListWidget::event(event);
     if (event->type() == QEvent::Paint) {

@@ -172,6 +172,9 @@ class ListWidget : public QListWidget {
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // With no current line yet (a question just put up), End and Page Down go to
+    // the last line, as in the design's list box; the toolkit goes to the first.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
   private:
     static QWidget* beingMade(QWidget* parent, Lines lines);

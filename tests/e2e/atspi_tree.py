@@ -2,7 +2,7 @@
 """Prints the accessibility tree of the running program as AT-SPI shows it to a
 screen reader: one line per object, "role<TAB>name<TAB>text<TAB>description<TAB>states",
 indented by depth; the states are those of STATES that the object has, joined by
-commas. With --press, first activates the first list item whose name starts with
+commas. With --press, first activates the first answer line (check box) whose name starts with
 PREFIX (its default action), as a screen reader user does to tick an answer line.
 Waits up to TIMEOUT seconds for the program to register; with --pid, for the
 program of that process.
@@ -55,7 +55,7 @@ def walk(obj, depth=0):
 def press(app, prefix):
     """The default action, as a screen reader activates an object."""
     for obj, _ in walk(app):
-        if obj.getRoleName() == "list item" and (obj.name or "").startswith(prefix):
+        if obj.getRoleName() == "check box" and (obj.name or "").startswith(prefix):
             action = obj.queryAction()
             return action.nActions > 0 and action.doAction(0)
     return False

@@ -179,8 +179,8 @@ tree_file() { echo "$shots/bank_$1.atspi.txt"; }
 # What tree $1 shows: the question, the answer lines, the counters inside "Результаты
 # проверки" as "asked right" (an empty one left out), whether it holds a label $2, and
 # the states of the answer line that begins with $2.
-asked() { awk -F'\t' '{ sub(/^ */, "", $1) } $1 == "text" && $2 == "В О П Р О С :" { print $3; exit }' "$(tree_file "$1")"; }
-answer_lines() { grep -oP '^ *list item\t\K \d\. [^\t]*' "$(tree_file "$1")" || true; }
+asked() { awk -F'\t' '{ sub(/^ */, "", $1) } $1 == "text" && $2 == "Вопрос" { print $3; exit }' "$(tree_file "$1")"; }
+answer_lines() { grep -oP '^ *check box\t\K \d\. [^\t]*' "$(tree_file "$1")" || true; }
 counters() {
     awk -F'\t' '
         { match($0, /^ */); depth = RLENGTH; sub(/^ */, "", $1) }
@@ -191,7 +191,7 @@ counters() {
 }
 has_label() { grep -qP "^ *label\t\Q$2\E\t" "$(tree_file "$1")"; }
 line_states() {
-    awk -F'\t' -v prefix="$2" '{ sub(/^ */, "", $1) } $1 == "list item" && index($2, prefix) == 1 { print $5; exit }' "$(tree_file "$1")"
+    awk -F'\t' -v prefix="$2" '{ sub(/^ */, "", $1) } $1 == "check box" && index($2, prefix) == 1 { print $5; exit }' "$(tree_file "$1")"
 }
 # The tree $1 read, and whether it shows: counters $2; the testing panel; the long
 # question; the end of the run.
@@ -354,7 +354,7 @@ for s in 1 1.5 2; do
         { match($0, /^ */); depth = RLENGTH; sub(/^ */, "", $1) }
         found && depth <= top { exit }
         found && $1 == "scroll bar" && $5 ~ /showing/ { shown = 1 }
-        !found && $1 == "text" && $2 == "В О П Р О С :" { found = 1; top = depth }
+        !found && $1 == "text" && $2 == "Вопрос" { found = 1; top = depth }
         END { exit !shown }' "$(tree_file "long_x$s")" || fail "the long question's box has no scroll bar at scale $s"
     click_at 330 245  # the first line ticked
     wait_until "the long question drawn at scale $s" settled_shot main_shot "$shots/bank_long_x$s.png" first_ticked

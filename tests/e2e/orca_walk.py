@@ -201,11 +201,11 @@ def study_run(walk, questions):
         wrong = {1} if right != {1} else {2}
         answer(walk, questions, n, number, wrong if first else right, first)
         if number == 5:
-            walk.step("end of the run", ["Return"],
-                      [phrase("Работа завершена")])
-            walk.step("the counts at the end", [], [phrase("Задано вопросов") + r"\D{0,40}\b5\b",
-                                                     phrase("Правильных ответов") + r"\D{0,40}\b4\b"],
-                      deadline=5)
+            # One notification: the note, the end text and the counts.
+            walk.step("end of the run with its counts", ["Return"],
+                      [phrase("Работа завершена"),
+                       phrase("Задано вопросов") + r"\D{0,40}\b5\b",
+                       phrase("Правильных ответов") + r"\D{0,40}\b4\b"])
             return
         if first:
             # Study mode explains a wrong answer in the help viewer: read from the

@@ -104,7 +104,7 @@ field() {
 line_states() {
     awk -F'\t' -v prefix="$2" '
         { role = $1; sub(/^ */, "", role) }
-        role == "list item" && index($2, prefix) == 1 { print $5; exit }' "$shots/$1.atspi.txt"
+        role == "check box" && index($2, prefix) == 1 { print $5; exit }' "$shots/$1.atspi.txt"
 }
 # A screen reader's press on the answer line that begins with $2; the tree after it
 # is saved as $1.atspi.txt.
@@ -130,7 +130,7 @@ reader_checks() {
     xdotool key --delay 80 Down Down Down Down Down Down
     settle
     tree "question_$order"
-    question=$(field "question_$order" text 3 'В О П Р О С :' | sed 's/^ *//')
+    question=$(field "question_$order" text 3 'Вопрос' | sed 's/^ *//')
     description=$(field "question_$order" list 4 'ВОЗМОЖНЫЕ ВАРИАНТЫ ОТВЕТА :')
     [ -n "$question" ] && [ "$description" = "$question" ] ||
         fail "($order) the answer list is described as '$description', not by the question '$question'"
@@ -232,9 +232,9 @@ shot question
 # questions counted, the answer lines under theirs.
 tree question
 has_object question frame 'Нормодок' '' || fail "the window is not a frame named Нормодок"
-has_object question text 'В О П Р О С :' '.+' || fail "no question for a screen reader"
+has_object question text 'Вопрос' '.+' || fail "no question for a screen reader"
 inside question 'Результаты проверки' | grep -qP '^ *label\t1\t1\t' || fail "the question counter is not read as 1"
-[ "$(grep -cP '^ *list item\t \d\. ' "$shots/question.atspi.txt")" = 5 ] || fail "the five answer lines are not read"
+[ "$(grep -cP '^ *check box\t \d\. ' "$shots/question.atspi.txt")" = 5 ] || fail "the five answer lines are not read"
 # The space bar ticks the current line (the second, one below the clicked first one)
 # as a click does and leaves it current: the third line stays plain; a second blank
 # unticks it.
@@ -243,18 +243,17 @@ settle
 shot space
 [ "$(pixel space 300 257)" = "0,0,128" ] || fail "the space bar did not tick the current line"
 [ "$(pixel space 300 269)" = "192,192,192" ] || fail "the space bar moved on to the next line"
-# A screen reader reads the tick as the line's checked state, and every line as one
-# that can be ticked.
+# A screen reader reads each line as a check box (the role line_states looks for) and
+# the tick as its checked state.
 tree space
-[[ "$(line_states space ' 2. ')" == *checked*checkable* ]] || fail "the ticked line is not read as checked"
-[[ "$(line_states space ' 3. ')" == checkable || "$(line_states space ' 3. ')" == *,checkable ]] &&
-    [[ "$(line_states space ' 3. ')" != *checked,* ]] || fail "an unticked line is not read as checkable and unchecked"
+[[ ",$(line_states space ' 2. ')," == *,checked,* ]] || fail "the ticked line is not read as checked"
+[[ ",$(line_states space ' 3. ')," != *,checked,* ]] || fail "an unticked line is read as checked"
 xdotool key space
 settle
 shot space_again
 [ "$(pixel space_again 300 257)" = "192,192,192" ] || fail "the space bar did not untick the line again"
 tree space_again
-[[ "$(line_states space_again ' 2. ')" != *checked,* ]] || fail "the line unticked again is still read as checked"
+[[ ",$(line_states space_again ' 2. ')," != *,checked,* ]] || fail "the line unticked again is still read as checked"
 xdotool click 1  # the first line unticked: five empty answers open no explanation
 settle
 # The keypad's Enter judges as Return does: five answers end the run.
@@ -266,7 +265,7 @@ tree run_ended
 has_object run_ended label 'Работа завершена' 'Работа завершена' || fail "the end of the run is not read"
 has_object run_ended label 'Задано вопросов' 'Задано вопросов' || fail "the counters' headings are not read"
 inside run_ended 'Результаты проверки' | grep -qP '^ *label\t5\t5\t' || fail "the question counter is not read as 5"
-has_object run_ended text 'В О П Р О С :' '.*' || fail "no question box for a screen reader"
+has_object run_ended text 'Вопрос' '.*' || fail "no question box for a screen reader"
 
 click_menu 164  # Ускоренный поиск документов
 shot browse
@@ -430,11 +429,11 @@ squeeze() { sed -e 's/\\n/ /g' -e 's/[[:space:]]\+/ /g' -e 's/^ //' -e 's/ $//';
 explained=""
 for _ in $(seq 15); do
     tree small_question
-    if [ "$(grep -cP '^ *list item\t \d\. ' "$shots/small_question.atspi.txt")" != 5 ]; then
+    if [ "$(grep -cP '^ *check box\t \d\. ' "$shots/small_question.atspi.txt")" != 5 ]; then
         choose_topic Up Down  # the run has ended: another
         continue
     fi
-    asked=$(grep -P '^ *text\tВ О П Р О С :\t' "$shots/small_question.atspi.txt" | head -n1 |
+    asked=$(grep -P '^ *text\tВопрос\t' "$shots/small_question.atspi.txt" | head -n1 |
         cut -f3 | squeeze)
     [ -n "$asked" ] || fail "no question for a screen reader on the small screen"
     # Lines 1 and 2 together are the right answer to no question.

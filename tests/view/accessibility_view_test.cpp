@@ -263,7 +263,7 @@ TEST(AnswerLines, PressOrToggleActsAsAMousePress) {
     QAccessibleInterface* list = accessible(v.widget("VarOtvet"));
     ASSERT_EQ(list->childCount(), 5);
     QAccessibleInterface* second = list->child(1);
-    EXPECT_EQ(second->role(), R::ListItem);
+    EXPECT_EQ(second->role(), R::CheckBox);
     EXPECT_EQ(second->text(QAccessible::Name), toQString(f.VarOtvet.items()[1]));
     EXPECT_EQ(list->indexOfChild(second), 1);
     QAccessibleActionInterface* actions = second->actionInterface();

@@ -1,6 +1,7 @@
 // The testing panel's question and answer list under mouse and keyboard.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -133,6 +134,34 @@ TEST(AnswerView, ReturnJudgesTheLinesTickedWithSpace) {
     EXPECT_EQ(f.SumPrOtvet.caption(), "1");
     EXPECT_EQ(f.ColVopros.caption(), "2");
     EXPECT_TRUE(v.h.help.requests.empty());  // right: no explanation
+}
+
+// Each question's lines come with no current line: the first key goes where it
+// says (End to the last line, as in the design's list box, not to the first), and a
+// screen reader meets new line objects, which it reads even on the row it was on.
+TEST(AnswerView, EachQuestionsLinesStartAfreshForTheKeysAndForAReader) {
+    ViewHarness v;
+    v.showActive();
+    v.click("Option12");
+    v.click("Option16");  // test mode: a wrong answer opens nothing
+    for (int i = 0; i < 6; ++i) QTest::keyClick(v.widget("Razdel"), Qt::Key_Down);
+    auto* answers = v.widget<QListWidget>("VarOtvet");
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(answers);
+    const struct {
+        Qt::Key key;
+        int row;
+    } kFirstKeys[] = {{Qt::Key_End, 4}, {Qt::Key_Down, 0}, {Qt::Key_Home, 0}};  // a run of four
+    for (const auto& first : kFirstKeys) {
+        SCOPED_TRACE(first.key);
+        QAccessible::Id before = QAccessible::uniqueId(list->child(first.row));
+        QTest::keyClick(answers, Qt::Key_Return);  // the next question
+        ASSERT_EQ(answers->currentRow(), -1);
+        QTest::keyClick(answers, first.key);
+        EXPECT_EQ(answers->currentRow(), first.row);
+        EXPECT_NE(QAccessible::uniqueId(list->child(first.row)), before);
+        EXPECT_EQ(list->child(first.row)->text(QAccessible::Name),
+                  answers->item(first.row)->text());
+    }
 }
 
 TEST(AnswerView, EnterJudgesAndMovesOn) {
