@@ -1,5 +1,7 @@
 #include "look/look.h"
 
+#include "look/pixel_line.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImageReader>
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -19,11 +22,8 @@ namespace normodoc {
 
 namespace {
 
-// The classic style, with the round indicator of option buttons drawn once per state
-// and size and then copied: drawn anew, its circles cost the twelve buttons of the
-// first frame about half a millisecond. Only where copying gives the same pixels: a
-// whole-pixel place on a screen of whole-number density.
-class IndicatorCacheStyle : public QProxyStyle {
+// The classic style as the program draws it.
+class DesignStyle : public QProxyStyle {
   public:
     using QProxyStyle::QProxyStyle;
 
@@ -31,14 +31,26 @@ class IndicatorCacheStyle : public QProxyStyle {
                        const QWidget* widget) const override {
         const QTransform& t = painter->deviceTransform();
         const qreal ratio = painter->device()->devicePixelRatioF();
-        const bool copyable = element == PE_IndicatorRadioButton &&
-                              t.type() <= QTransform::TxScale && t.m11() == ratio &&
-                              t.m22() == ratio && ratio == std::floor(ratio) &&
-                              t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-        if (!copyable) {
+        const bool whole = t.type() <= QTransform::TxScale && t.m11() == ratio &&
+                           t.m22() == ratio && ratio == std::floor(ratio) &&
+                           t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+        if (element == PE_IndicatorRadioButton && whole) {
+            drawCachedIndicator(element, option, painter, widget);
+        } else if (element == PE_FrameFocusRect && devicePixelsPerLine(ratio) > 1) {
+            drawWideFocusFrame(option, painter, widget);
+        } else {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
         }
+    }
+
+  private:
+    // The round indicator of option buttons, drawn once per state and size and then
+    // copied: drawn anew, its circles cost the twelve buttons of the first frame about
+    // half a millisecond. Only where copying gives the same pixels: a whole-pixel place
+    // on a screen of whole-number density.
+    void drawCachedIndicator(PrimitiveElement element, const QStyleOption* option,
+                             QPainter* painter, const QWidget* widget) const {
+        const qreal ratio = painter->device()->devicePixelRatioF();
         constexpr auto kStates = State_On | State_Off | State_NoChange | State_Sunken |
                                  State_Enabled | State_HasFocus | State_MouseOver;
         // By colour, not by palette: every control has a palette of its own.
@@ -69,13 +81,62 @@ class IndicatorCacheStyle : public QProxyStyle {
         }
         painter->drawPixmap(option->rect.topLeft(), pixmap);
     }
+
+    // The dotted focus frame where a line of the design is n > 1 device pixels: the
+    // classic frame (dots in the inverse of the ground, every other pixel, on the
+    // inside of the rectangle) with each pixel made n x n device pixels, so that the
+    // line is as wide as the borders and its dots and gaps are n long. At n = 1 the
+    // classic style draws it itself.
+    void drawWideFocusFrame(const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+        const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+        if (focus == nullptr) return;
+        // As the classic style: only once the keyboard has moved the focus, unless
+        // shortcuts are always underlined.
+        if (!(focus->state & State_KeyboardFocusChange) &&
+            !proxy()->styleHint(SH_UnderlineShortcut, option, widget))
+            return;
+        const QColor ground = focus->backgroundColor.isValid() ? focus->backgroundColor
+                                                               : painter->background().color();
+        const QColor dot(ground.red() ^ 0xff, ground.green() ^ 0xff, ground.blue() ^ 0xff);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const int n = devicePixelsPerLine(ratio);
+        // The rectangle's device pixels, and the squares drawn in them through the
+        // device transform's inverse (which holds the widget's place in a grab, besides
+        // the scale).
+        const QRectF mapped = painter->deviceTransform().mapRect(QRectF(option->rect));
+        const int l = qRound(mapped.left()), top = qRound(mapped.top());
+        const int r = qRound(mapped.right()), b = qRound(mapped.bottom());
+        if (r - l < 2 * n || b - top < 2 * n) return;
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        const QTransform back = painter->deviceTransform().inverted();
+        const auto square = [&](int x0, int y0, int x1, int y1) {
+            painter->fillRect(back.mapRect(QRectF(x0, y0, x1 - x0, y1 - y0)), dot);
+        };
+        // Squares on a checkerboard of n-pixel cells from the top left corner; the
+        // bottom and right lines keep to whole cells from their own edges.
+        const int lastRow = (b - top - n) / n, lastColumn = (r - l - n) / n;
+        for (int k = 0; l + k * n < r; ++k) {
+            const int x0 = l + k * n, x1 = std::min(x0 + n, r);
+            if (k % 2 == 0) square(x0, top, x1, top + n);
+            if ((k + lastRow) % 2 == 0) square(x0, b - n, x1, b);
+        }
+        for (int k = 1; top + k * n < b - n; ++k) {
+            const int y0 = top + k * n, y1 = std::min(y0 + n, b - n);
+            if (k % 2 == 0) square(l, y0, l + n, y1);
+            if ((k + lastColumn) % 2 == 0) square(r - n, y0, r, y1);
+        }
+        painter->restore();
+    }
 };
 
 }  // namespace
 
 QStyle* createDesignStyle() {
     QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"));
-    return windows != nullptr ? new IndicatorCacheStyle(windows) : nullptr;
+    return windows != nullptr ? new DesignStyle(windows) : nullptr;
 }
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPoint>
 #include <QWidget>
-#include <algorithm>
-#include <cmath>
+
+#include "look/pixel_line.h"
 
 namespace normodoc {
 
@@ -14,8 +14,8 @@ constexpr QColor kShadow(128, 128, 128);
 constexpr QColor kLight(255, 255, 255);
 
 // Borders drawn in whole device pixels, so that they stay crisp and even at any
-// scale: a line one pixel wide at the design scale is max(1, floor(scale)) device
-// pixels wide, and an edge at a logical coordinate lies on the device pixel edge
+// scale: a line one pixel wide at the design scale is devicePixelsPerLine(scale)
+// device pixels wide, and an edge at a logical coordinate lies on the device pixel edge
 // the toolkit rounds it to when it clips the widget (the coordinate within the
 // window, scaled and rounded), so that a border at the widget's edge is neither
 // clipped nor covered by a child.
@@ -24,9 +24,8 @@ class PixelGrid {
     PixelGrid(QPainter& p, const QWidget& widget)
         : p_(p),
           scale_(widget.devicePixelRatioF()),
-          origin_(widget.mapTo(widget.window(), QPoint(0, 0))) {
-        thickness_ = std::max(1, static_cast<int>(std::floor(scale_ + 1e-6)));
-    }
+          origin_(widget.mapTo(widget.window(), QPoint(0, 0))),
+          thickness_(devicePixelsPerLine(scale_)) {}
 
     int thickness() const { return thickness_; }
     // The device pixel edge, within the window, of a logical x or y of the widget.
@@ -53,7 +52,7 @@ class PixelGrid {
     QPainter& p_;
     double scale_;
     QPoint origin_;
-    int thickness_ = 1;
+    int thickness_;
 };
 
 }  // namespace normodoc
