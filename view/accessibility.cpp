@@ -433,8 +433,12 @@ class PageAccessible : public QAccessibleWidget, public QAccessibleTextInterface
             bar->setValue(bar->value() + at.top());
         }
     }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
+    // No attributes, in one run over the whole text. A reader splits a line it speaks
+    // at the runs' ends, and the empty run at each offset it was given before cut
+    // the last character off every line ("Вопрос 2" of the heading "Вопрос 21").
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
     }
     // A line is a line as laid out on screen, with the line break that ends its

@@ -211,8 +211,11 @@ def study_run(walk, questions):
             # Study mode explains a wrong answer in the help viewer: read from the
             # question's heading, not from the top of its topic.
             walk.step("explanation from its heading", ["Return"],
-                      [phrase("Вопрос %d" % n), phrase(question)],
+                      [r"(?<!\d)" + phrase("Вопрос %d" % n) + r"(?!\d)"],
                       before=phrase("Пояснения к вопросам"))
+            # The caret on the heading; the next line begins the question.
+            walk.step("explanation, the line after its heading", ["Down"],
+                      [phrase(" ".join(question.split()[:3]))])
             heard = walk.step("question %d after the explanation" % (number + 1), ["Escape"],
                               ["(%s)" % "|".join(phrase(q) for k, (q, _, _) in questions.items()
                                                  if k not in seen)])

@@ -122,6 +122,16 @@ TEST(HelpPage, IsADocumentWhoseCaretTheArrowsMoveLineByLine) {
     EXPECT_EQ(page->text(QAccessible::Name), QString("Состав и назначение устройств АЛСН и УКБМ"));
     ASSERT_NE(pageText(browser), nullptr);
     EXPECT_EQ(lineAtCaret(browser), QString("Вопрос 4\n"));
+    // The attributes' run at the caret holds its whole line: a reader speaks a line
+    // in pieces cut at the runs' ends.
+    {
+        QAccessibleTextInterface* text = pageText(browser);
+        int lineStart = -1, lineEnd = -1, runStart = -1, runEnd = -1;
+        text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &lineStart, &lineEnd);
+        text->attributes(text->cursorPosition(), &runStart, &runEnd);
+        EXPECT_LE(runStart, lineStart);
+        EXPECT_GE(runEnd, lineEnd);
+    }
 
     const QString question = QStringLiteral(
         "Какие устройства контроля бдительности машиниста устанавливаются на маневровых "
