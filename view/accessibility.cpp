@@ -60,8 +60,11 @@ class LabelAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = offset;
+    // No attributes, in one run over the whole text: a reader splits what it speaks
+    // at the runs' ends (see the help page's).
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
     }
 

@@ -187,6 +187,12 @@ TEST(Labels, NameAndTextFollowTheCaption) {
     EXPECT_EQ(text->characterCount(), 16);
     EXPECT_EQ(text->text(0, 16), QString("Работа завершена"));
     EXPECT_EQ(text->text(7, 100), QString("завершена"));
+    // One attributes run over the whole text: a reader speaks a text cut at the runs'
+    // ends, and an empty run at each offset lost its last letter.
+    int runStart = -1, runEnd = -1;
+    text->attributes(7, &runStart, &runEnd);
+    EXPECT_EQ(runStart, 0);
+    EXPECT_EQ(runEnd, 16);
 
     // The listing is named after the heading above it, which the listing sets.
     v.click("Option10");
