@@ -1428,6 +1428,15 @@ BlockingWait& blockingWait() {
     return wait;
 }
 
+// The box when libpq cannot be loaded, `reason` being the loader's words.
+std::string libpqMissing(const std::string& reason) {
+    return QStringLiteral(
+               "Не удаётся подключиться к серверу базы данных: не загружается "
+               "библиотека PostgreSQL. %1\n\n%2")
+        .arg(libpqAdvice(), qs(reason))
+        .toStdString();
+}
+
 }  // namespace
 
 bool isPostgresConnection(const std::string& value) {
@@ -1444,11 +1453,7 @@ PostgresDatabase::PostgresDatabase(std::string connection)
 OpenResult PostgresDatabase::open(const std::string& /*fileName*/, const std::string& table,
                                   const std::vector<std::string>& fields) {
     if (const std::string& reason = loadLibpq(); !reason.empty()) {
-        return OpenResult::failed(
-            QStringLiteral("Не удаётся подключиться к серверу базы данных: не загружается "
-                           "библиотека PostgreSQL. %1\n\n%2")
-                .arg(libpqAdvice(), qs(reason))
-                .toStdString());
+        return OpenResult::failed(libpqMissing(reason));
     }
     auto link = std::make_unique<Link>(connection_, wait_, table, fields);
     if (auto problem = link->connect()) return OpenResult::failed(link->message(*problem, true));
@@ -1462,11 +1467,7 @@ PostgresDatabase::BankRows PostgresDatabase::readBankRows(const std::string& tab
                                                           std::size_t maxBody) {
     BankRows out;
     if (const std::string& reason = loadLibpq(); !reason.empty()) {
-        out.error = QStringLiteral(
-                        "Не удаётся подключиться к серверу базы данных: не загружается "
-                        "библиотека PostgreSQL. %1\n\n%2")
-                        .arg(libpqAdvice(), qs(reason))
-                        .toStdString();
+        out.error = libpqMissing(reason);
         return out;
     }
     Link link(connection_, wait_, table, {});
@@ -1503,11 +1504,7 @@ PostgresDatabase::BankWrite PostgresDatabase::writeBankRows(
     const std::function<void()>& beforeCommit) {
     BankWrite out;
     if (const std::string& reason = loadLibpq(); !reason.empty()) {
-        out.error = QStringLiteral(
-                        "Не удаётся подключиться к серверу базы данных: не загружается "
-                        "библиотека PostgreSQL. %1\n\n%2")
-                        .arg(libpqAdvice(), qs(reason))
-                        .toStdString();
+        out.error = libpqMissing(reason);
         return out;
     }
     Link link(connection_, wait_, table, {});

@@ -22,21 +22,8 @@ namespace normodoc {
 namespace {
 
 using testing::Cluster;
-
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::fileBytes;
+using testing::hex;
 
 // A bank table of its own in a new schema; `rows` are name and bytes.
 std::string bankTable(Cluster& c, const std::vector<std::pair<std::string, std::string>>& rows) {

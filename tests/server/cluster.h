@@ -6,7 +6,9 @@
 #include <libpq-fe.h>
 
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -97,5 +99,22 @@ inline std::string poolerPort(const char* stateFile = NORMODOC_PGB_STATE) {
     return {};
 }
 #endif
+
+// `bytes` in hexadecimal, as a bytea literal takes it after \x.
+inline std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The bytes of the file at `path`, or none.
+inline std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 }  // namespace normodoc::testing

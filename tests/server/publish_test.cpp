@@ -24,24 +24,11 @@ namespace normodoc {
 namespace {
 
 using testing::Cluster;
+using testing::fileBytes;
+using testing::hex;
 using Rows = std::vector<std::pair<std::string, std::string>>;  // name, bytes
 
 constexpr const char* kPassword = "Pw9-тайна";
-
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string bank(const std::string& topic, const std::string& question) {
     return "$CATEGORY: " + topic + "\n\n::" + question + "::" + question + "?{=да ~нет}\n";
